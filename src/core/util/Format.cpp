@@ -1,0 +1,106 @@
+#include "Format.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace calvane {
+
+std::string strprintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string out;
+    if (needed > 0) {
+        std::vector<char> buffer(static_cast<std::size_t>(needed) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, args);
+        out.assign(buffer.data(), static_cast<std::size_t>(needed));
+    }
+    va_end(args);
+    return out;
+}
+
+std::string hexAddr(std::uint32_t value) {
+    return strprintf("%04X", value);
+}
+
+std::string formatReal(long double value) {
+    // %Lg writes "1e+20"; the general format the tools show writes "1E20" and "1E-5".
+    std::string text = strprintf("%.15LG", value);
+    const auto e = text.find('E');
+    if (e == std::string::npos)
+        return text;
+    std::string mantissa = text.substr(0, e);
+    std::string exponent = text.substr(e + 1);
+    std::string sign;
+    if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+        if (exponent[0] == '-')
+            sign = "-";
+        exponent.erase(0, 1);
+    }
+    while (exponent.size() > 1 && exponent[0] == '0')
+        exponent.erase(0, 1);
+    return mantissa + "E" + sign + exponent;
+}
+
+namespace {
+std::string terminated(std::string_view text) {
+    return std::string(text);
+}
+} // namespace
+
+long scanInt(std::string_view text) {
+    const std::string s = terminated(text);
+    errno = 0;
+    return std::strtol(s.c_str(), nullptr, 10);
+}
+
+unsigned long scanHex(std::string_view text) {
+    const std::string s = terminated(text);
+    // strtoul accepts a leading minus and wraps; hexadecimal cells never carry a sign.
+    std::size_t i = 0;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i])))
+        ++i;
+    if (i < s.size() && s[i] == '-')
+        return 0;
+    errno = 0;
+    return std::strtoul(s.c_str(), nullptr, 16);
+}
+
+float scanReal(std::string_view text) {
+    const std::string s = terminated(text);
+    return std::strtof(s.c_str(), nullptr);
+}
+
+std::string toUpper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string toLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return toUpper(a) == toUpper(b);
+}
+
+std::string rtrim(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    return std::string(text.substr(0, end));
+}
+
+} // namespace calvane

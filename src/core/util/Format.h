@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace calvane {
+
+// printf-style formatting into a std::string, so texts given as C formats come out exactly.
+std::string strprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Addresses: upper-case hexadecimal, no prefix, at least four digits.
+std::string hexAddr(std::uint32_t value);
+
+// Values: the general real format with 15 significant digits ("100", "0.5", "1E20").
+std::string formatReal(long double value);
+
+// C-style scanning: leading blanks, optional sign, digits; whatever follows is ignored and
+// text that is not a number reads as 0. Values beyond the range saturate.
+long scanInt(std::string_view text);
+unsigned long scanHex(std::string_view text);
+float scanReal(std::string_view text);
+
+std::string toUpper(std::string_view text);
+std::string toLower(std::string_view text);
+bool equalsNoCase(std::string_view a, std::string_view b);
+std::string rtrim(std::string_view text);
+
+} // namespace calvane
