@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace calvane::cli {
+
+using Words = std::vector<std::string>;
+
+// Each command gets the words after its name and returns the exit status.
+int runIdentify(const Words& words);
+int runLayout(const Words& words);
+int runImage(const Words& words);
+int runBurn(const Words& words);
+int runSwap(const Words& words);
+int runDef(const Words& words);
+int runLink(const Words& words);
+
+} // namespace calvane::cli

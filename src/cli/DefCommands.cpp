@@ -1,0 +1,198 @@
+#include "CliArgs.h"
+#include "Commands.h"
+
+#include "defs/DefFile.h"
+#include "defs/PlainContainer.h"
+#include "defs/Scramble.h"
+#include "util/FileIO.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace calvane::cli {
+
+namespace {
+
+void printRows(const TextGrid& grid) {
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        for (int c = 0; c < grid.colCount(); ++c) {
+            if (c > 0)
+                std::cout << '\t';
+            std::cout << grid.cell(r, c);
+        }
+        std::cout << '\n';
+    }
+}
+
+// Reads a definition file as it is on disk, scrambled or plain, without changing it.
+Result<TextGrid> readDefinitionRows(const std::string& path) {
+    auto file = readFileBytes(path);
+    if (!file)
+        return file.status();
+    Bytes plain;
+    if (startsWithMarker(*file)) {
+        auto unscrambled = unscrambleBytes(*file, path);
+        if (!unscrambled)
+            return unscrambled.status();
+        plain = std::move(*unscrambled);
+    } else {
+        plain = std::move(*file);
+    }
+    auto grid = decodeContainer(plain, path);
+    if (!grid)
+        return grid.status();
+    if (grid->colCount() != kDefColumnCount)
+        return Status::failure(path + ": " + std::to_string(grid->colCount()) +
+                               " columns instead of 19: not a definition file");
+    return grid;
+}
+
+std::vector<std::string> splitTabs(const std::string& line) {
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    while (true) {
+        const auto tab = line.find('\t', start);
+        cells.push_back(
+            line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos)
+            break;
+        start = tab + 1;
+    }
+    return cells;
+}
+
+Result<DefFile> importRows(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return Status::failure(path + ": cannot open for reading");
+    DefFile def;
+    def.cells().resize(1, kDefColumnCount);
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const auto cells = splitTabs(line);
+        const std::string where = path + ": line " + std::to_string(lineNumber);
+        if (lineNumber == 1) {
+            if (cells.size() != kDefColumnCount)
+                return Status::failure(where + ": the header must hold the 19 column names");
+            for (int c = 0; c < kDefColumnCount; ++c)
+                if (cells[static_cast<std::size_t>(c)] !=
+                    kDefColumnNames[static_cast<std::size_t>(c)])
+                    return Status::failure(
+                        where + ": column " + std::to_string(c + 1) + " is \"" +
+                        cells[static_cast<std::size_t>(c)] + "\", expected " +
+                        std::string(kDefColumnNames[static_cast<std::size_t>(c)]));
+            continue;
+        }
+        if (line.empty())
+            continue;
+        if (cells.size() > kDefColumnCount)
+            return Status::failure(where + ": more than 19 cells");
+        for (const auto& cell : cells)
+            if (cell.size() > 255)
+                return Status::failure(where + ": a cell is longer than 255 bytes");
+        def.cells().appendRow(cells);
+    }
+    if (lineNumber == 0)
+        return Status::failure(path + ": empty file, expected the 19 column names");
+    if (def.tagCount() == 0)
+        def.cells().appendRow(); // a new definition holds one empty tag row
+    return def;
+}
+
+int defShow(const Words& words) {
+    CliArgs args(words, {});
+    args.expectPositional(1);
+    const std::string path = args.positional()[0];
+    if (!fileExists(path))
+        return fail(path + ": no such file");
+    auto rows = readDefinitionRows(path);
+    if (!rows)
+        return fail(rows.message());
+    printRows(*rows);
+    return kExitOk;
+}
+
+int defLoad(const Words& words) {
+    CliArgs args(words, {});
+    args.expectPositional(1);
+    const std::string path = args.positional()[0];
+    if (!fileExists(path))
+        return fail(path + ": no such file");
+    DefFile def;
+    auto report = LoadDefFile(def, path);
+    if (!report)
+        return fail(report.message());
+    for (const auto& warning : report->warnings)
+        std::cerr << "calvane-cli: warning: " << warning << '\n';
+    printRows(def.cells());
+    return kExitOk;
+}
+
+int defImport(const Words& words) {
+    CliArgs args(words, {"-o"});
+    args.expectPositional(1);
+    const std::string out = args.requireOption("-o");
+    auto def = importRows(args.positional()[0]);
+    if (!def)
+        return fail(def.message());
+    auto saved = SaveDefFile(*def, out);
+    if (!saved)
+        return fail(saved.message());
+    std::cout << saved->string() << '\n';
+    return kExitOk;
+}
+
+int defUnscramble(const Words& words) {
+    CliArgs args(words, {"-o"});
+    args.expectPositional(1);
+    const std::string out = args.requireOption("-o");
+    const std::string path = args.positional()[0];
+    if (!fileExists(path))
+        return fail(path + ": no such file");
+    auto plain = UnscrambleDefFile(path);
+    if (!plain)
+        return fail(plain.message());
+    const Status written = writeFileAtomic(out, *plain);
+    if (!written)
+        return fail(written.message());
+    return kExitOk;
+}
+
+int defScramble(const Words& words) {
+    CliArgs args(words, {});
+    args.expectPositional(1);
+    const std::string path = args.positional()[0];
+    if (!fileExists(path))
+        return fail(path + ": no such file");
+    const Status scrambled = ScrambleDefFile(path);
+    if (!scrambled)
+        return fail(scrambled.message());
+    return kExitOk;
+}
+
+} // namespace
+
+int runDef(const Words& words) {
+    if (words.empty())
+        throw UsageError{"def needs a subcommand: show, load, import, unscramble, scramble"};
+    const Words rest(words.begin() + 1, words.end());
+    const std::string& sub = words[0];
+    if (sub == "show")
+        return defShow(rest);
+    if (sub == "load")
+        return defLoad(rest);
+    if (sub == "import")
+        return defImport(rest);
+    if (sub == "unscramble")
+        return defUnscramble(rest);
+    if (sub == "scramble")
+        return defScramble(rest);
+    throw UsageError{"unknown def subcommand " + sub};
+}
+
+} // namespace calvane::cli

@@ -1,0 +1,67 @@
+// calvane-cli: the editor's bin, definition and link operations from the command line.
+
+#include "CliArgs.h"
+#include "Commands.h"
+
+#include <clocale>
+#include <iostream>
+#include <map>
+
+namespace {
+
+constexpr const char* kUsage =
+    R"(usage: calvane-cli COMMAND [ARGUMENTS]
+
+Bins
+  identify BIN                          print the strategy name, or "Not Found"
+  layout BIN                            print the bank layout as "key: value" lines
+  image BIN -o OUT [--byte-order 0|1]   write the image as the editor holds it after loading
+  burn BIN --tunes DIR                  write the burner images of BIN into DIR, print their paths
+  swap FILE                             swap the bytes of every word into FILE_swap
+
+Definitions
+  def show DEF                          print every row, tab-separated, without changing DEF
+  def load DEF                          load DEF as the editor does (may rewrite it), print rows
+  def import TSV -o DEF                 make a scrambled definition from tab-separated rows
+  def unscramble DEF -o PLAIN           write the plain container of a scrambled definition
+  def scramble FILE                     scramble a plain definition in place
+
+Links (the link list is eec_def.cfg in the current folder unless --links names one)
+  link list [--links FILE]              print the link rows
+  link find BIN [--links FILE]          print the definition linked to BIN, or 0
+  link add BIN DEF [--links FILE]       link BIN to DEF
+
+Exit status: 0 success, 1 failure (one line on stderr), 2 wrong usage.
+)";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace calvane::cli;
+    std::setlocale(LC_ALL, "C");
+    const Words all(argv + 1, argv + argc);
+    if (all.empty()) {
+        std::cerr << kUsage;
+        return kExitUsage;
+    }
+    if (all[0] == "--help" || all[0] == "-h" || all[0] == "help") {
+        std::cout << kUsage;
+        return kExitOk;
+    }
+    static const std::map<std::string, int (*)(const Words&)> commands = {
+        {"identify", runIdentify}, {"layout", runLayout}, {"image", runImage}, {"burn", runBurn},
+        {"swap", runSwap},         {"def", runDef},       {"link", runLink},
+    };
+    const auto command = commands.find(all[0]);
+    if (command == commands.end()) {
+        std::cerr << "calvane-cli: unknown command " << all[0] << "\n\n" << kUsage;
+        return kExitUsage;
+    }
+    try {
+        return command->second(Words(all.begin() + 1, all.end()));
+    } catch (const UsageError& error) {
+        std::cerr << "calvane-cli " << all[0] << ": " << error.message
+                  << "\n(see calvane-cli --help)\n";
+        return kExitUsage;
+    }
+}
