@@ -34,9 +34,8 @@ bool startsWithMarker(std::span<const std::uint8_t> bytes) {
 
 Bytes scrambleBytes(std::span<const std::uint8_t> plain) {
     FillerGenerator filler;
-    Bytes out;
+    Bytes out(kScrambleMarker.begin(), kScrambleMarker.end());
     out.reserve(kScrambleOverhead + 2 * plain.size());
-    out.insert(out.end(), kScrambleMarker.begin(), kScrambleMarker.end());
     putFiller(out, filler, kScrambleFillerLength);
     putFiller(out, filler, 4); // skipped by the reader
     if (!plain.empty()) {

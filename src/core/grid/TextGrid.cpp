@@ -40,6 +40,13 @@ void TextGrid::setCell(int row, int col, std::string text) {
         m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = std::move(text);
 }
 
+const TextGrid::Row& TextGrid::row(int r) const {
+    static const Row empty;
+    if (r < 0 || r >= rowCount())
+        return empty;
+    return m_rows[static_cast<std::size_t>(r)];
+}
+
 void TextGrid::setRow(int r, Row cells) {
     if (r < 0 || r >= rowCount())
         return;

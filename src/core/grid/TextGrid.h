@@ -48,7 +48,8 @@ public:
     // Reading outside the grid gives an empty text; writing outside is ignored.
     const std::string& cell(int row, int col) const;
     void setCell(int row, int col, std::string text);
-    const Row& row(int r) const { return m_rows.at(static_cast<std::size_t>(r)); }
+    // Rows outside the grid read as an empty row.
+    const Row& row(int r) const;
     void setRow(int r, Row cells);
 
     void insertRow(int at, Row cells = {});

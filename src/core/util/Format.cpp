@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -31,8 +32,15 @@ std::string hexAddr(std::uint32_t value) {
 }
 
 std::string formatReal(long double value) {
-    // %Lg writes "1e+20"; the general format the tools show writes "1E20" and "1E-5".
-    std::string text = strprintf("%.15LG", value);
+    // to_chars ignores the locale (a GUI may run under a decimal comma); it writes "1e+20"
+    // where the general format the tools show writes "1E20" and "1E-5".
+    char buffer[64];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    std::string text(buffer, written.ptr);
+    for (char& c : text)
+        if (c == 'e')
+            c = 'E';
     const auto e = text.find('E');
     if (e == std::string::npos)
         return text;
@@ -74,8 +82,17 @@ unsigned long scanHex(std::string_view text) {
 }
 
 float scanReal(std::string_view text) {
-    const std::string s = terminated(text);
-    return std::strtof(s.c_str(), nullptr);
+    // from_chars ignores the locale; it takes no leading blanks or plus sign, so skip them.
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
+    if (i < text.size() && text[i] == '+')
+        ++i;
+    float value = 0.0f;
+    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        return 0.0f;
+    return result.ec == std::errc() ? value : 0.0f;
 }
 
 std::string toUpper(std::string_view text) {
