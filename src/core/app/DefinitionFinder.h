@@ -1,0 +1,40 @@
+#pragma once
+
+#include "defs/LinkList.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace calvane {
+
+inline constexpr const char* kNotLinkedCaption = "DEFINITION FILE NOT LINKED TO ";
+
+// How a bin opened from the main window finds its definition file.
+struct DefinitionRoute {
+    enum class Kind {
+        ByStrategy, // the definitions folder holds <strategy>.def
+        Linked,     // the link list names one or more definitions
+        NotLinked,  // the user is asked to link one
+    };
+    Kind kind = Kind::NotLinked;
+    std::string strategy;
+    std::filesystem::path strategyDefinition;   // ByStrategy
+    std::vector<std::string> linkedDefinitions; // Linked, in row order
+    std::string caption;                        // NotLinked
+    std::string text;                           // NotLinked
+};
+
+// "<strategy>.def" in the definitions folder, matching the name without regard to case;
+// empty when there is none.
+std::filesystem::path findStrategyDefinition(const std::filesystem::path& definitionsFolder,
+                                             const std::string& strategy);
+
+DefinitionRoute routeDefinition(const std::string& binPath, const std::string& strategy,
+                                const std::filesystem::path& definitionsFolder,
+                                const DefLinkList& links);
+
+// The message of the data editor's own Open when the bin has no link.
+std::string notLinkedBeforeEditingText(const std::string& binPath);
+
+} // namespace calvane

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "defs/DefFile.h"
+#include "defs/LinkList.h"
+#include "image/BinImage.h"
+
+#include <filesystem>
+#include <string>
+
+namespace calvane {
+
+// What one data editor holds: the image, its definition and the link list that ties them.
+// The link list is the single authority on which definition a bin uses.
+class EditorDocument {
+public:
+    struct LoadFailure {
+        enum class Kind { None, Bin, LinkList, Definition };
+        Kind kind = Kind::None;
+        std::string message;
+    };
+    struct LoadReport {
+        DefLoadReport definition;
+        LoadFailure failure;
+        bool ok() const { return failure.kind == LoadFailure::Kind::None; }
+    };
+
+    // LoadTree / LoadBinWithDef: the image with the byte order applied, the link list read
+    // afresh, and the definition the link list gives for the bin.
+    LoadReport load(const std::filesystem::path& bin, int byteConfig,
+                    const std::filesystem::path& linkListFile);
+
+    // File > Save: into programFolder/bins under the bin's file name.
+    Result<SaveReport> save(const std::filesystem::path& programFolder);
+    // Save As to a chosen name (".bin" added when it has no extension).
+    Result<SaveReport> saveAs(const std::filesystem::path& chosen,
+                              const std::filesystem::path& programFolder);
+
+    // "MYCAR.BIN [ABCD.DEF]" + separator + "229376 / 38000 bytes".
+    std::string infoLabel(const char* separator, std::uint32_t length) const;
+
+    bool loaded() const { return m_loaded; }
+    BinImage& image() { return m_image; }
+    const BinImage& image() const { return m_image; }
+    DefFile& definition() { return m_definition; }
+    const DefFile& definition() const { return m_definition; }
+    DefLinkList& links() { return m_links; }
+    const DefLinkList& links() const { return m_links; }
+
+private:
+    BinImage m_image;
+    DefFile m_definition;
+    DefLinkList m_links;
+    bool m_loaded = false;
+};
+
+inline constexpr const char* kLabelSeparatorLoadTree = "]  ";
+inline constexpr const char* kLabelSeparator = "] ";
+
+} // namespace calvane
