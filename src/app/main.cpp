@@ -1,0 +1,73 @@
+// The editor: splash, then the long-lived windows in their order, then the message loop.
+
+#include "about/AboutBox.h"
+#include "about/SplashWindow.h"
+#include "gui/AppContext.h"
+#include "main/MainWindow.h"
+#include "platform/ProgramFolder.h"
+#include "platform/QtClipboard.h"
+#include "platform/QtDialogs.h"
+#include "platform/QtLauncher.h"
+#include "platform/QtSettingsStore.h"
+#include "setup/SetupWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStringList>
+
+#include <clocale>
+
+int main(int argc, char** argv) {
+    using namespace calvane;
+    QApplication app(argc, argv);
+    // Numbers in files and grids use a decimal point whatever the user's locale says.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setApplicationName(QStringLiteral("calvanev3"));
+    QApplication::setOrganizationName(QStringLiteral("Marrowick"));
+
+    QStringList bins;
+    bool splash = true;
+    for (const QString& arg : app.arguments().mid(1)) {
+        if (arg == QLatin1String("--no-splash"))
+            splash = false;
+        else
+            bins << QFileInfo(arg).absoluteFilePath();
+    }
+
+    ProgramFolder folder = ProgramFolder::resolve();
+    if (!folder.prepare())
+        QMessageBox::warning(nullptr, QStringLiteral("Calvane"),
+                             QStringLiteral("Cannot create the folders bins, definitions and "
+                                            "tunes in %1")
+                                 .arg(folder.path()));
+    // Reports land beside the bins.
+    QDir::setCurrent(folder.path());
+
+    if (splash) {
+        SplashWindow splashWindow;
+        splashWindow.show();
+        while (!splashWindow.isDone())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+    QtSettingsStore store;
+    QtDialogs dialogs;
+    QtLauncher launcher;
+    QtClipboard clipboard;
+    AppContext context(folder, store, dialogs, launcher, clipboard);
+
+    MainWindow mainWindow(context);
+    AboutBox about(context, &mainWindow);
+    SetupWindow setup(context);
+    mainWindow.setHistoryLengthSource([&setup] { return setup.maxHistory(); });
+    mainWindow.setAboutHandler([&about] { about.exec(); });
+    mainWindow.showMaximized();
+
+    for (const QString& bin : bins) {
+        mainWindow.DirectOpenVexo(bin);
+        mainWindow.addToHistory(bin);
+    }
+    return QApplication::exec();
+}

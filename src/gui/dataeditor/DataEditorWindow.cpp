@@ -1,0 +1,255 @@
+#include "DataEditorWindow.h"
+
+#include "dataeditor/EditorHost.h"
+#include "gui/AppContext.h"
+#include "widgets/ClickableLabel.h"
+
+#include "app/DefinitionFinder.h"
+#include "defs/DefFile.h"
+#include "util/FileIO.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace calvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path toPath(const QString& path) { return fs::path(path.toStdString()); }
+QString toQString(const fs::path& path) { return QString::fromStdString(path.string()); }
+QString toQString(const std::string& text) { return QString::fromStdString(text); }
+} // namespace
+
+DataEditorWindow::DataEditorWindow(AppContext& context, EditorHost& host, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_host(host) {
+    setObjectName(QStringLiteral("TForm11"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Data Editor"));
+
+    auto* bar = addToolBar(QStringLiteral("Information"));
+    bar->setObjectName(QStringLiteral("info_toolbar"));
+    bar->setMovable(false);
+    m_units = new QLabel(bar);
+    m_units->setObjectName(QStringLiteral("xy_data_units"));
+    m_message = new QLabel(bar);
+    m_message->setObjectName(QStringLiteral("message_label"));
+    m_info = new ClickableLabel(bar);
+    m_info->setObjectName(QStringLiteral("def_label_name"));
+    m_info->setToolTip(tr("Double-click for the files' dates"));
+    bar->addWidget(m_units);
+    bar->addSeparator();
+    bar->addWidget(m_message);
+    bar->addSeparator();
+    bar->addWidget(m_info);
+    connect(m_info, &ClickableLabel::doubleClicked, this, &DataEditorWindow::showFileTimes);
+
+    setCentralWidget(new QWidget(this));
+    statusBar()->setObjectName(QStringLiteral("status_bar"));
+    buildMenus();
+}
+
+void DataEditorWindow::buildMenus() {
+    QMenu* files = menuBar()->addMenu(QStringLiteral("Binary Files"));
+    files->setObjectName(QStringLiteral("BinaryFiles1"));
+    QAction* open = files->addAction(QStringLiteral("&Open Binary "), this,
+                                     &DataEditorWindow::openBinary);
+    open->setObjectName(QStringLiteral("OpenBinary1"));
+    QAction* compare = files->addAction(QStringLiteral("&Compare"));
+    compare->setObjectName(QStringLiteral("Compare1"));
+    compare->setEnabled(false);
+    QAction* saveAsAction =
+        files->addAction(QStringLiteral("Save &As..."), this, &DataEditorWindow::saveAs);
+    saveAsAction->setObjectName(QStringLiteral("SaveAs1"));
+    QAction* sorrel = files->addAction(QStringLiteral("Export to Sorrel Text File"));
+    sorrel->setObjectName(QStringLiteral("ExporttoSorrelTextFile1"));
+    QAction* close = files->addAction(QStringLiteral("&Close"), this, &QWidget::close);
+    close->setObjectName(QStringLiteral("Close1"));
+
+    QMenu* defs = menuBar()->addMenu(QStringLiteral("Definitions"));
+    defs->setObjectName(QStringLiteral("Definitions1"));
+    QAction* defSaveAs = defs->addAction(QStringLiteral("Save &As..."), this,
+                                         &DataEditorWindow::saveDefinitionAs);
+    defSaveAs->setObjectName(QStringLiteral("DefinitionSaveAs1"));
+
+    auto* tools = addToolBar(QStringLiteral("Editing"));
+    tools->setObjectName(QStringLiteral("editor_toolbar"));
+    QAction* saveButton = tools->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                           tr("Save As"), this, &DataEditorWindow::saveAs);
+    saveButton->setObjectName(QStringLiteral("save_as_button"));
+    saveButton->setStatusTip(tr("Save the bin under a new name"));
+}
+
+QString DataEditorWindow::binPath() const {
+    return toQString(m_document.image().binPath());
+}
+
+QString DataEditorWindow::infoText() const { return m_info->text(); }
+QString DataEditorWindow::messageText() const { return m_message->text(); }
+
+bool DataEditorWindow::LoadTree(const QString& binPath) {
+    return load(binPath, m_context.settings.byteConfigMain(), kLabelSeparatorLoadTree);
+}
+
+bool DataEditorWindow::LoadBinWithDef(const QString& binPath, const QString& /*defPath*/) {
+    return load(binPath, m_context.settings.byteConfigDevice(), kLabelSeparator);
+}
+
+bool DataEditorWindow::load(const QString& binPath, int byteConfig, const char* separator) {
+    const auto report = m_document.load(toPath(binPath), byteConfig,
+                                        m_context.settings.definitionFileName());
+    using Kind = EditorDocument::LoadFailure::Kind;
+    if (!report.ok()) {
+        const QString reason = toQString(report.failure.message);
+        if (report.failure.kind == Kind::Definition) {
+            // The link list names the definition even when it was refused.
+            DefLinkList links;
+            QString defPath = reason;
+            if (links.LoadLinkList(m_context.settings.definitionFileName()))
+                defPath = toQString(links.FindLinkedDef(binPath.toStdString()));
+            m_context.dialogs.message(
+                this,
+                QStringLiteral("DEFINITION FILE INTEGRITY ERROR--not an accepted definition file"),
+                defPath + QStringLiteral("\n\n") + reason);
+        } else {
+            m_context.dialogs.message(this, tr("Cannot open the bin"), reason);
+        }
+        emit loadRefused();
+        close();
+        return false;
+    }
+    setWindowTitle(binPath);
+    if (report.definition.fileMissing)
+        offerNewDefinition();
+    for (const std::string& warning : report.definition.warnings)
+        statusBar()->showMessage(toQString(warning));
+    setInfo(separator, m_document.image().fileLength());
+    return true;
+}
+
+void DataEditorWindow::offerNewDefinition() {
+    // The linked definition does not exist yet: the new, empty one needs a file.
+    const QString chosen = m_context.dialogs.saveFile(
+        this, tr("Save the new definition as"), QStringLiteral("Definition Files|*.DEF"),
+        m_context.folder.definitions(),
+        QFileInfo(toQString(m_document.image().defPath())).fileName());
+    if (chosen.isEmpty())
+        return;
+    auto saved = SaveDefFile(m_document.definition(), toPath(chosen));
+    if (!saved)
+        m_context.dialogs.message(this, tr("Definition not saved"), toQString(saved.message()));
+}
+
+void DataEditorWindow::setMessage(const QString& text) {
+    m_message->setText(text);
+    m_message->repaint();
+}
+
+void DataEditorWindow::setInfo(const char* separator, std::uint32_t length) {
+    m_info->setText(toQString(m_document.infoLabel(separator, length)));
+}
+
+bool DataEditorWindow::finishSave(const Result<SaveReport>& result, const QString& target) {
+    if (!result) {
+        setMessage(QString());
+        m_context.dialogs.message(this, tr("Save failed"), toQString(result.message()));
+        return false;
+    }
+    setWindowTitle(target);
+    if (!result->linkSaveStatus.ok())
+        m_context.dialogs.message(this, tr("Link list not saved"),
+                                  toQString(result->linkSaveStatus.message()));
+    setInfo(kLabelSeparator, m_document.image().imageLength());
+    setMessage(QString());
+    return true;
+}
+
+bool DataEditorWindow::SaveBin() {
+    if (!m_document.loaded())
+        return false;
+    setMessage(QStringLiteral(" Saving Data..."));
+    const fs::path target = saveBinTarget(toPath(m_context.folder.path()),
+                                          m_document.image().binPath());
+    return finishSave(m_document.save(toPath(m_context.folder.path())), toQString(target));
+}
+
+bool DataEditorWindow::saveAs() {
+    if (!m_document.loaded())
+        return false;
+    const QString caption = binPath();
+    const QString chosen =
+        m_context.dialogs.saveFile(this, tr("Save As"), QStringLiteral("Binary File|*.BIN"),
+                                   m_context.folder.bins(), QFileInfo(caption).fileName());
+    if (chosen.isEmpty()) {
+        setInfo(kLabelSeparator, m_document.image().imageLength());
+        return false;
+    }
+    const QString target = toQString(saveAsTarget(toPath(chosen)));
+    setMessage(QStringLiteral(" Saving Data..."));
+    const bool saved =
+        finishSave(m_document.saveAs(toPath(target), toPath(m_context.folder.path())), target);
+    if (saved && target != caption)
+        m_host.addToHistory(target);
+    return saved;
+}
+
+void DataEditorWindow::openBinary() {
+    DefLinkList links;
+    const Status loaded = links.LoadLinkList(m_context.settings.definitionFileName());
+    if (!loaded) {
+        m_context.dialogs.message(this, tr("Link list"), toQString(loaded.message()));
+        return;
+    }
+    const QString path =
+        m_context.dialogs.openFile(this, tr("Open Binary"), QStringLiteral("EEC Binary Files|*.BIN"),
+                                   m_context.folder.bins(), QStringLiteral("*.PBF"));
+    if (path.isEmpty())
+        return;
+    if (!links.IsBinLinked(path.toStdString())) {
+        if (!m_context.dialogs.confirm(
+                this, QString::fromLatin1(kNotLinkedCaption) + path,
+                toQString(notLinkedBeforeEditingText(path.toStdString()))))
+            return;
+        if (!m_host.linkBinInteractively(path))
+            return;
+    }
+    LoadTree(path);
+}
+
+void DataEditorWindow::saveDefinitionAs() {
+    const QString source = toQString(m_document.image().defPath());
+    const QString chosen = m_context.dialogs.saveFile(
+        this, tr("Save Definition As"),
+        QStringLiteral("EEC Binary File|*.BIN|Definition File|*.DEF"),
+        m_context.folder.definitions(), QFileInfo(source).fileName());
+    if (chosen.isEmpty())
+        return;
+    const QString target = QFileInfo(chosen).suffix().isEmpty() ? chosen + ".DEF" : chosen;
+    auto bytes = readFileBytes(toPath(source));
+    Status copied = bytes ? writeFileAtomic(toPath(target), *bytes) : bytes.status();
+    if (!copied)
+        m_context.dialogs.message(this, tr("Definition not copied"), toQString(copied.message()));
+}
+
+void DataEditorWindow::showFileTimes() {
+    auto block = [](const QString& path) {
+        const QFileInfo info(path);
+        const QLocale locale = QLocale::system();
+        return info.fileName().toUpper() + QStringLiteral("\nCreated \t: ") +
+               locale.toString(info.birthTime().toLocalTime(), QLocale::ShortFormat) +
+               QStringLiteral("\nModified\t: ") +
+               locale.toString(info.lastModified().toLocalTime(), QLocale::ShortFormat) +
+               QStringLiteral("\n\n");
+    };
+    m_context.dialogs.message(this, tr("File times"),
+                              block(binPath()) + block(toQString(m_document.image().defPath())));
+}
+
+} // namespace calvane

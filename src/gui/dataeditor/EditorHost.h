@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace calvane {
+
+// What a data editor asks of the main window that frames it.
+class EditorHost {
+public:
+    virtual ~EditorHost() = default;
+    virtual void addToHistory(const QString& binPath) = 0;
+    // The link dialog for a bin that has none: adds a row, asks for the definition and
+    // saves the link list. True when the bin is linked afterwards.
+    virtual bool linkBinInteractively(const QString& binPath) = 0;
+};
+
+} // namespace calvane

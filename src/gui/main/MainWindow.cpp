@@ -1,0 +1,444 @@
+#include "MainWindow.h"
+
+#include "dataeditor/DataEditorWindow.h"
+#include "gui/AppContext.h"
+
+#include "app/DefinitionFinder.h"
+#include "app/MenuRules.h"
+#include "defs/LinkList.h"
+#include "image/Strategy.h"
+#include "util/FileIO.h"
+#include "util/Format.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+
+#include <fstream>
+#include <sstream>
+
+namespace calvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+fs::path toPath(const QString& path) { return fs::path(path.toStdString()); }
+QString toQString(const std::string& text) { return QString::fromStdString(text); }
+// Menu texts treat '&' as a mnemonic marker; a path shows its own '&' doubled.
+QString menuText(const QString& path) {
+    QString text = path;
+    return text.replace('&', QStringLiteral("&&"));
+}
+constexpr int kFixedFileItems = 8;
+} // namespace
+
+MainWindow::MainWindow(AppContext& context, QWidget* parent)
+    : QMainWindow(parent), m_context(context) {
+    setObjectName(QStringLiteral("TMainForm"));
+    setWindowTitle(QStringLiteral("Calvane v3.0"));
+    m_mdi = new QMdiArea(this);
+    m_mdi->setObjectName(QStringLiteral("mdi_area"));
+    m_mdi->setBackground(palette().brush(QPalette::Dark));
+    setCentralWidget(m_mdi);
+    statusBar()->setObjectName(QStringLiteral("status_bar"));
+    buildMenus();
+    buildToolBar();
+    LoadHistory();
+}
+
+void MainWindow::setHistoryLengthSource(std::function<int()> source) {
+    m_historyLength = std::move(source);
+}
+
+void MainWindow::setAboutHandler(std::function<void()> handler) { m_about = std::move(handler); }
+
+int MainWindow::historyLength() const {
+    return m_historyLength ? m_historyLength() : m_context.settings.numHistoryFiles();
+}
+
+QString MainWindow::linkListFile() const {
+    return toQString(m_context.settings.definitionFileName());
+}
+
+QAction* MainWindow::addAction(QMenu* menu, const QString& text, const char* objectName,
+                               const QString& hint, std::function<void()> slot) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(objectName));
+    action->setStatusTip(hint);
+    if (slot)
+        connect(action, &QAction::triggered, this, std::move(slot));
+    return action;
+}
+
+void MainWindow::buildMenus() {
+    m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    m_fileMenu->setObjectName(QStringLiteral("File1"));
+    QAction* open = addAction(m_fileMenu, QStringLiteral("&Open"), "Edit3",
+                              tr("Open a bin file"), [this] { Edit3Click(true); });
+    open->setShortcut(QKeySequence::Open);
+    QAction* save = addAction(m_fileMenu, QStringLiteral("&Save"), "Save1",
+                              tr("Save the active bin into the bins folder"),
+                              [this] { saveActive(); });
+    save->setShortcut(QKeySequence::Save);
+    addAction(m_fileMenu, QStringLiteral("&Close"), "Close1", tr("Close the active window"),
+              [this] { closeActive(); });
+    m_saveAs = addAction(m_fileMenu, QStringLiteral("Save &As..."), "SaveAs1",
+                         tr("Save the active bin under a new name"), [this] { saveActiveAs(); });
+    m_fileMenu->addSeparator();
+    QAction* setup = addAction(m_fileMenu, QStringLiteral("Setup"), "Setup1", tr("Settings"));
+    setup->setEnabled(false);
+    m_fileMenu->addSeparator();
+    QAction* exit = addAction(m_fileMenu, QStringLiteral("E&xit"), "Exit1", tr("Quit Calvane"),
+                              [this] { close(); });
+    exit->setShortcut(QKeySequence::Quit);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    addAction(edit, QStringLiteral("&Undo"), "Undo1", tr("Undo in the text view"));
+    QAction* cut = addAction(edit, QStringLiteral("Cu&t"), "Cut1", tr("Cut"));
+    cut->setShortcut(QKeySequence::Cut);
+    QAction* copy = addAction(edit, QStringLiteral("&Copy"), "Copy1", tr("Copy"));
+    copy->setShortcut(QKeySequence::Copy);
+    QAction* paste = addAction(edit, QStringLiteral("&Paste"), "Paste1", tr("Paste"));
+    paste->setShortcut(QKeySequence::Paste);
+    for (QAction* a : {cut, copy, paste})
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    edit->addSeparator();
+    addAction(edit, QStringLiteral("Load &Previous Session"), "LoadPreviousSession1",
+              tr("Open every bin of the recent files list"), [this] { OpenHistoryFiles(); });
+
+    QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
+    window->setObjectName(QStringLiteral("Window1"));
+    addAction(window, QStringLiteral("&Cascade"), "WindowCascade1", tr("Cascade the windows"),
+              [this] { m_mdi->cascadeSubWindows(); });
+    addAction(window, QStringLiteral("Tile &Horizontally"), "WindowTileHorizontal1",
+              tr("Tile the windows"), [this] { m_mdi->tileSubWindows(); });
+    addAction(window, QStringLiteral("Tile &Vertically"), "WindowTileVertical1",
+              tr("Tile the windows"), [this] { m_mdi->tileSubWindows(); });
+    addAction(window, QStringLiteral("&Minimize All"), "WindowMinimizeAll1",
+              tr("Minimize every window"), [this] {
+                  for (QMdiSubWindow* sub : m_mdi->subWindowList())
+                      sub->showMinimized();
+              });
+    addAction(window, QStringLiteral("&Arrange All"), "WindowArrangeAll1",
+              tr("Arrange the windows"), [this] { m_mdi->tileSubWindows(); });
+    addAction(window, QStringLiteral("Clo&se All"), "WindowCloseAll1", tr("Close every window"),
+              [this] { closeAll(); });
+
+    m_binaryMenu = menuBar()->addMenu(QStringLiteral("Binary"));
+    m_binaryMenu->setObjectName(QStringLiteral("MAF1"));
+    addAction(m_binaryMenu, QStringLiteral("Link Definition File"), "LinkDefinitionFile1",
+              tr("Link a bin to a definition file"));
+    addAction(m_binaryMenu, QStringLiteral("Build Definition File"), "BuildDefinitionFile1",
+              tr("Edit definition files and links"));
+    QAction* explorer = addAction(m_binaryMenu, QStringLiteral("Explorer"), "Explorer1",
+                                  tr("Binary Explorer"));
+    explorer->setEnabled(false);
+    QAction* hex = addAction(m_binaryMenu, QStringLiteral("Hex Editor"), "HexEditor1",
+                             tr("Hex editor"));
+    hex->setEnabled(false);
+    addAction(m_binaryMenu, QStringLiteral("Exchange Format (Reverse MSB and LSB)"),
+              "SwapLSBtoMSBieIntelToMotorolaFormat1",
+              QStringLiteral("Use this to change edit mode from FORD to GM"),
+              [this] { exchangeFormat(); });
+    connect(m_binaryMenu, &QMenu::aboutToShow, this, &MainWindow::applyBinaryMenuVisibility);
+
+    QMenu* hardware = menuBar()->addMenu(QStringLiteral("Hardware"));
+    hardware->setObjectName(QStringLiteral("Hardware1"));
+    QAction* datalog = addAction(hardware, QStringLiteral("Datalogging"), "Datalogging1",
+                                 tr("OBD-II datalogging"));
+    datalog->setEnabled(false);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("Help1"));
+    QAction* updates = addAction(help, QStringLiteral("Check For Updates"), "CheckForUpdates1",
+                                 tr("Look for a newer version"));
+    updates->setEnabled(false);
+    addAction(help, QStringLiteral("About"), "About1", tr("About Calvane"), [this] {
+        if (m_about)
+            m_about();
+    });
+}
+
+void MainWindow::buildToolBar() {
+    QToolBar* bar = addToolBar(tr("Main"));
+    bar->setObjectName(QStringLiteral("main_toolbar"));
+    QAction* open = bar->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), tr("Open"),
+                                   this, [this] { Edit3Click(false); });
+    open->setObjectName(QStringLiteral("open_button"));
+    open->setStatusTip(tr("Open a bin file"));
+    QAction* saveAs = bar->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
+                                     tr("Save As"), this, [this] { saveActiveAs(); });
+    saveAs->setObjectName(QStringLiteral("save_as_button"));
+    saveAs->setStatusTip(tr("Save the active bin under a new name"));
+    QAction* calc = bar->addAction(style()->standardIcon(QStyle::SP_ComputerIcon),
+                                   tr("Calculator"), this, [this] {
+                                       if (!m_context.launcher.startCalculator())
+                                           statusBar()->showMessage(tr("No calculator found"),
+                                                                    5000);
+                                   });
+    calc->setObjectName(QStringLiteral("calculator_button"));
+    calc->setStatusTip(tr("Start the calculator"));
+    bar->addSeparator();
+    QAction* cascade = bar->addAction(tr("Cascade"), this, [this] { m_mdi->cascadeSubWindows(); });
+    cascade->setObjectName(QStringLiteral("cascade_button"));
+    QAction* tileH = bar->addAction(tr("Tile Horizontally"), this,
+                                    [this] { m_mdi->tileSubWindows(); });
+    tileH->setObjectName(QStringLiteral("tile_horizontal_button"));
+    QAction* tileV = bar->addAction(tr("Tile Vertically"), this,
+                                    [this] { m_mdi->tileSubWindows(); });
+    tileV->setObjectName(QStringLiteral("tile_vertical_button"));
+}
+
+void MainWindow::applyBinaryMenuVisibility() {
+    for (QAction* action : m_binaryMenu->actions())
+        if (!action->isSeparator())
+            action->setVisible(!isHiddenInBinaryMenu(action->text().toStdString()));
+}
+
+// ---- opening bins ------------------------------------------------------------------------
+
+void MainWindow::Edit3Click(bool fromMenu) {
+    const QString filter = fromMenu ? QStringLiteral("Binary Files |*.BIN")
+                                    : QStringLiteral("Binary Files|*.BIN|All Files|*.*");
+    const QString path =
+        m_context.dialogs.openFile(this, tr("Open"), filter, QString(), QStringLiteral("*.BIN"));
+    if (path.isEmpty())
+        return;
+    openBin(path, OpenMode::Dialog);
+}
+
+void MainWindow::DirectOpenVexo(const QString& binPath) { openBin(binPath, OpenMode::Direct); }
+
+bool MainWindow::IsBinLinked(const QString& binPath) const {
+    DefLinkList links;
+    if (!links.LoadLinkList(toPath(linkListFile())))
+        return false;
+    return links.IsBinLinked(binPath.toStdString());
+}
+
+void MainWindow::openBin(const QString& binPath, OpenMode mode) {
+    DefLinkList links;
+    const Status loaded = links.LoadLinkList(toPath(linkListFile()));
+    if (!loaded) {
+        m_context.dialogs.message(this, tr("Link list"), toQString(loaded.message()));
+        return;
+    }
+    const std::string path = binPath.toStdString();
+    const std::string strategy = IdentifyStrategy(toPath(binPath));
+    const DefinitionRoute route =
+        routeDefinition(path, strategy, toPath(m_context.folder.definitions()), links);
+
+    switch (route.kind) {
+    case DefinitionRoute::Kind::ByStrategy: {
+        const QString def = QString::fromStdString(route.strategyDefinition.string());
+        if (!links.IsBinLinked(toLower(path))) {
+            const Status added = links.AddLink(path, route.strategyDefinition.string());
+            if (!added)
+                m_context.dialogs.message(this, tr("Link list"), toQString(added.message()));
+        }
+        DataEditorWindow* editor = createDataEditor();
+        if (editor->LoadBinWithDef(binPath, def) && mode == OpenMode::Dialog)
+            addToHistory(binPath);
+        return;
+    }
+    case DefinitionRoute::Kind::Linked:
+        for (const std::string& def : route.linkedDefinitions) {
+            DataEditorWindow* editor = createDataEditor();
+            if (editor->LoadBinWithDef(binPath, toQString(def)))
+                addToHistory(binPath);
+        }
+        return;
+    case DefinitionRoute::Kind::NotLinked:
+        if (!m_context.dialogs.confirm(this, toQString(route.caption), toQString(route.text)))
+            return;
+        if (!linkWithDialog(links, mode == OpenMode::Dialog ? binPath.toLower() : binPath))
+            return;
+        DataEditorWindow* editor = createDataEditor();
+        if (editor->LoadTree(binPath))
+            addToHistory(binPath);
+        return;
+    }
+}
+
+bool MainWindow::linkWithDialog(DefLinkList& links, const QString& rowPath) {
+    links.addLinkRow(rowPath.toStdString(), std::string());
+    const int row = links.table().rowCount() - 1;
+    const QString def =
+        m_context.dialogs.openFile(this, tr("Select a definition file"),
+                                   QStringLiteral("Definition Files|*.DEF"),
+                                   m_context.folder.definitions(), QString());
+    if (def.isEmpty()) {
+        // Cancel takes the row out again; an emptied first row stays as the blank link row.
+        if (row == 1 && links.table().rowCount() == 2)
+            links.table().setRow(1, {});
+        else
+            links.table().removeRows(row, 1);
+    } else {
+        links.table().setCell(row, 1, def.toStdString());
+    }
+    const Status saved = links.SaveLinkList();
+    if (!saved) {
+        m_context.dialogs.message(this, tr("Link list"), toQString(saved.message()));
+        return false;
+    }
+    return links.IsBinLinked(rowPath.toStdString()) && !def.isEmpty();
+}
+
+bool MainWindow::linkBinInteractively(const QString& binPath) {
+    DefLinkList links;
+    const Status loaded = links.LoadLinkList(toPath(linkListFile()));
+    if (!loaded) {
+        m_context.dialogs.message(this, tr("Link list"), toQString(loaded.message()));
+        return false;
+    }
+    return linkWithDialog(links, binPath);
+}
+
+DataEditorWindow* MainWindow::createDataEditor() {
+    auto* editor = new DataEditorWindow(m_context, *this);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(editor);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The frame follows the editor: closing the editor closes its sub-window.
+    connect(editor, &QObject::destroyed, sub, &QWidget::close);
+    connect(editor, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+    sub->resize(900, 620);
+    sub->show();
+    m_lastEditor = editor;
+    connect(editor, &QObject::destroyed, this, [this, editor] {
+        if (m_lastEditor == editor)
+            m_lastEditor = nullptr;
+    });
+    return editor;
+}
+
+QList<DataEditorWindow*> MainWindow::dataEditors() const {
+    QList<DataEditorWindow*> editors;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (auto* editor = qobject_cast<DataEditorWindow*>(sub->widget()))
+            editors << editor;
+    return editors;
+}
+
+// ---- recent files ------------------------------------------------------------------------
+
+void MainWindow::LoadHistory() {
+    if (m_historyLoaded)
+        return;
+    m_historyLoaded = true;
+    const QString file = m_context.folder.file(QString::fromLatin1(kHistoryFileName));
+    auto bytes = readFileBytes(toPath(file));
+    if (!bytes)
+        return;
+    const std::string text(bytes->begin(), bytes->end());
+    m_history.load(text, m_context.settings.numHistoryFiles(),
+                   [](const std::string& path) { return fileExists(path); });
+    refreshRecentMenu();
+}
+
+void MainWindow::addToHistory(const QString& binPath) {
+    m_history.add(binPath.toStdString(), historyLength());
+    refreshRecentMenu();
+}
+
+void MainWindow::refreshRecentMenu() {
+    for (QAction* action : m_recentActions) {
+        m_fileMenu->removeAction(action);
+        action->deleteLater();
+    }
+    m_recentActions.clear();
+    const auto& entries = m_history.entries();
+    for (int k = 0; k < m_history.menuItemCount(); ++k) {
+        const QString path =
+            k < static_cast<int>(entries.size()) ? toQString(entries[static_cast<std::size_t>(k)])
+                                                 : QString();
+        QAction* action = m_fileMenu->addAction(menuText(path));
+        action->setObjectName(QStringLiteral("recent_file_%1").arg(k + 1));
+        action->setData(path);
+        action->setStatusTip(tr("Open %1").arg(path));
+        connect(action, &QAction::triggered, this,
+                [this, action] { openRecentFile(action->data().toString()); });
+        m_recentActions << action;
+    }
+}
+
+void MainWindow::openRecentFile(const QString& caption) {
+    const QString path = toQString(StripAmpersands(caption.toStdString()));
+    if (!fileExists(toPath(path)))
+        return;
+    DirectOpenVexo(path);
+    addToHistory(path);
+}
+
+void MainWindow::OpenHistoryFiles() {
+    const auto entries = m_history.entries();
+    for (const std::string& entry : entries)
+        if (fileExists(entry))
+            DirectOpenVexo(toQString(entry));
+}
+
+void MainWindow::SaveHistory() const {
+    if (!m_history.shouldSave())
+        return;
+    const std::string text = m_history.serialize();
+    const Status written =
+        writeFileAtomic(toPath(m_context.folder.file(QString::fromLatin1(kHistoryFileName))),
+                        std::span<const std::uint8_t>(
+                            reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    if (!written)
+        m_context.dialogs.message(const_cast<MainWindow*>(this), tr("Recent files"),
+                                  toQString(written.message()));
+}
+
+// ---- active child ------------------------------------------------------------------------
+
+void MainWindow::saveActive() {
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    if (!sub)
+        return;
+    if (auto* editor = qobject_cast<DataEditorWindow*>(sub->widget()))
+        editor->SaveBin();
+}
+
+void MainWindow::saveActiveAs() {
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    if (!sub)
+        return;
+    if (auto* editor = qobject_cast<DataEditorWindow*>(sub->widget()))
+        editor->saveAs();
+}
+
+void MainWindow::closeActive() {
+    if (QMdiSubWindow* sub = m_mdi->activeSubWindow())
+        sub->close();
+}
+
+void MainWindow::closeAll() {
+    const auto subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = subs.rbegin(); it != subs.rend(); ++it)
+        (*it)->close();
+}
+
+void MainWindow::exchangeFormat() {
+    const QString path = m_context.dialogs.openFile(
+        this, tr("Exchange Format"), QStringLiteral("Binary Files|*.BIN|All Files|*.*"),
+        QString(), QString());
+    if (path.isEmpty())
+        return;
+    auto written = calvane::exchangeFormat(toPath(path));
+    if (!written)
+        m_context.dialogs.message(this, tr("Exchange Format"), toQString(written.message()));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    closeAll();
+    SaveHistory();
+    event->accept();
+}
+
+} // namespace calvane

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/RecentFiles.h"
+#include "dataeditor/EditorHost.h"
+
+#include <QMainWindow>
+#include <functional>
+
+class QMdiArea;
+class QMenu;
+class QAction;
+
+namespace calvane {
+
+struct AppContext;
+class DataEditorWindow;
+class DefLinkList;
+
+// The MDI frame: menus, tool bar, recent files, and opening bins into data editors.
+class MainWindow : public QMainWindow, public EditorHost {
+    Q_OBJECT
+public:
+    explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+
+    // The history length as the Setup window holds it at the moment of use.
+    void setHistoryLengthSource(std::function<int()> source);
+    void setAboutHandler(std::function<void()> handler);
+
+    // File > Open: fromMenu selects the menu's filter text.
+    void Edit3Click(bool fromMenu = true);
+    // Opens a bin without a dialog (recent files, previous session, Refresh).
+    void DirectOpenVexo(const QString& binPath);
+    bool IsBinLinked(const QString& binPath) const;
+    void OpenHistoryFiles();
+    void SaveHistory() const;
+    void openRecentFile(const QString& caption);
+
+    void saveActive();
+    void saveActiveAs();
+    void closeActive();
+    void closeAll();
+    void exchangeFormat();
+
+    // EditorHost
+    void addToHistory(const QString& binPath) override;
+    bool linkBinInteractively(const QString& binPath) override;
+
+    const RecentFiles& history() const { return m_history; }
+    QMdiArea* mdiArea() const { return m_mdi; }
+    DataEditorWindow* lastDataEditor() const { return m_lastEditor; }
+    QList<DataEditorWindow*> dataEditors() const;
+    QMenu* fileMenu() const { return m_fileMenu; }
+    QMenu* binaryMenu() const { return m_binaryMenu; }
+    QList<QAction*> recentFileActions() const { return m_recentActions; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class OpenMode { Dialog, Direct };
+    void openBin(const QString& binPath, OpenMode mode);
+    bool linkWithDialog(DefLinkList& links, const QString& rowPath);
+    DataEditorWindow* createDataEditor();
+    void LoadHistory();
+    void refreshRecentMenu();
+    void applyBinaryMenuVisibility();
+    int historyLength() const;
+    QString linkListFile() const;
+    QAction* addAction(QMenu* menu, const QString& text, const char* objectName,
+                       const QString& hint, std::function<void()> slot = {});
+    void buildMenus();
+    void buildToolBar();
+
+    AppContext& m_context;
+    QMdiArea* m_mdi = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_binaryMenu = nullptr;
+    QAction* m_saveAs = nullptr;
+    QList<QAction*> m_recentActions;
+    RecentFiles m_history;
+    bool m_historyLoaded = false;
+    DataEditorWindow* m_lastEditor = nullptr;
+    std::function<int()> m_historyLength;
+    std::function<void()> m_about;
+};
+
+using TMainForm = MainWindow;
+
+} // namespace calvane

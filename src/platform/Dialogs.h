@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace calvane {
+
+// Every modal question a window asks goes through here, so tests can answer it with a
+// script instead of a real dialog. Filters are written "Text|*.EXT|Other|*.*".
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A message box with an OK button.
+    virtual void message(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // A message box with OK and Cancel; true for OK.
+    virtual bool confirm(QWidget* parent, const QString& caption, const QString& text) = 0;
+
+    enum class SaveChoice { Save, Discard, Cancel };
+    // Asked before unsaved changes would be dropped.
+    virtual SaveChoice askSave(QWidget* parent, const QString& caption, const QString& text) = 0;
+
+    // The chosen path, or an empty text when the user cancelled.
+    virtual QString openFile(QWidget* parent, const QString& title, const QString& filter,
+                             const QString& folder, const QString& fileName) = 0;
+    virtual QString saveFile(QWidget* parent, const QString& title, const QString& filter,
+                             const QString& folder, const QString& fileName) = 0;
+
+    virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
+};
+
+// "Binary Files|*.BIN|All Files|*.*" as a Qt name filter; each pattern also matches its
+// lower-case form, since file names are case-sensitive here.
+QString toQtFilter(const QString& filter);
+
+} // namespace calvane

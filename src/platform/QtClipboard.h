@@ -1,0 +1,13 @@
+#pragma once
+
+#include "Clipboard.h"
+
+namespace calvane {
+
+class QtClipboard : public Clipboard {
+public:
+    QString text() const override;
+    void setText(const QString& text) override;
+};
+
+} // namespace calvane

@@ -1,0 +1,78 @@
+#include "QtDialogs.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace calvane {
+
+QString toQtFilter(const QString& filter) {
+    const QStringList parts = filter.split('|');
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+            const QString p = pattern.trimmed();
+            patterns << p;
+            if (p.toLower() != p)
+                patterns << p.toLower();
+        }
+        entries << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(' '));
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+void QtDialogs::message(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox::information(parent, caption, text, QMessageBox::Ok);
+}
+
+bool QtDialogs::confirm(QWidget* parent, const QString& caption, const QString& text) {
+    return QMessageBox::question(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+Dialogs::SaveChoice QtDialogs::askSave(QWidget* parent, const QString& caption,
+                                       const QString& text) {
+    const auto answer =
+        QMessageBox::question(parent, caption, text,
+                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                              QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return SaveChoice::Save;
+    if (answer == QMessageBox::Discard)
+        return SaveChoice::Discard;
+    return SaveChoice::Cancel;
+}
+
+namespace {
+QString startPath(const QString& folder, const QString& fileName) {
+    if (fileName.isEmpty() || fileName.startsWith('*'))
+        return folder;
+    if (QDir::isAbsolutePath(fileName) || folder.isEmpty())
+        return fileName;
+    return QDir(folder).filePath(fileName);
+}
+} // namespace
+
+QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString& filter,
+                            const QString& folder, const QString& fileName) {
+    return QFileDialog::getOpenFileName(parent, title, startPath(folder, fileName),
+                                        toQtFilter(filter));
+}
+
+QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter,
+                            const QString& folder, const QString& fileName) {
+    return QFileDialog::getSaveFileName(parent, title, startPath(folder, fileName),
+                                        toQtFilter(filter));
+}
+
+std::optional<QColor> QtDialogs::chooseColor(QWidget* parent, const QColor& initial) {
+    const QColor chosen = QColorDialog::getColor(initial, parent);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
+} // namespace calvane

@@ -1,0 +1,354 @@
+#include "main/MainWindow.h"
+#include "dataeditor/DataEditorWindow.h"
+#include "gui/AppContext.h"
+#include "support/FakeServices.h"
+
+#include "defs/DefFile.h"
+#include "defs/LinkList.h"
+#include "settings/MemorySettingsStore.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace calvane;
+
+namespace {
+
+QByteArray singleBank(bool a9l) {
+    QByteArray bank(0xE000, char(0xFF));
+    if (a9l) {
+        bank[2] = char(0x22); // marker 0x0622
+        bank[3] = char(0x06);
+        bank[10] = char(0xDE); // key 0xECDE: "A9L"
+        bank[11] = char(0xEC);
+    }
+    return bank;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void writeDefinition(const QString& path, const char* tagName) {
+    DefFile def;
+    def.cells().setCell(1, colNAME, tagName);
+    def.cells().setCell(1, colADDR, "0100");
+    QVERIFY(SaveDefFile(def, path.toStdString()).ok());
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MemorySettingsStore> m_store;
+    std::unique_ptr<test::ScriptedDialogs> m_dialogs;
+    std::unique_ptr<test::RecordingLauncher> m_launcher;
+    std::unique_ptr<test::MemoryClipboard> m_clipboard;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<MainWindow> m_window;
+
+    QString home(const QString& name) const { return m_dir->filePath(name); }
+    QString linkFile() const { return home("eec_def.cfg"); }
+
+    void startWindow() {
+        m_window = std::make_unique<MainWindow>(*m_context);
+        m_window->show();
+    }
+    DefLinkList links() const {
+        DefLinkList list;
+        list.LoadLinkList(linkFile().toStdString());
+        return list;
+    }
+    QStringList captions() const {
+        QStringList out;
+        for (DataEditorWindow* e : m_window->dataEditors())
+            out << e->windowTitle();
+        return out;
+    }
+    QStringList history() const {
+        QStringList out;
+        for (const auto& e : m_window->history().entries())
+            out << QString::fromStdString(e);
+        return out;
+    }
+    void noUnexpectedDialogs() {
+        QVERIFY2(m_dialogs->unexpected.isEmpty(), qPrintable(m_dialogs->unexpected.join(", ")));
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        ProgramFolder folder(m_dir->path());
+        QVERIFY(folder.prepare());
+        m_store = std::make_unique<MemorySettingsStore>();
+        m_dialogs = std::make_unique<test::ScriptedDialogs>();
+        m_launcher = std::make_unique<test::RecordingLauncher>();
+        m_clipboard = std::make_unique<test::MemoryClipboard>();
+        m_context =
+            std::make_unique<AppContext>(folder, *m_store, *m_dialogs, *m_launcher, *m_clipboard);
+    }
+    void cleanup() {
+        m_window.reset();
+        m_context.reset();
+        m_dir.reset();
+    }
+
+    void opensByStrategyNameAndLinksTheBin() {
+        writeDefinition(home("definitions/A9L.def"), "idle_rpm");
+        writeFile(home("car.bin"), singleBank(true));
+        startWindow();
+        m_dialogs->openAnswers = {home("car.bin")};
+        m_window->Edit3Click(true);
+        noUnexpectedDialogs();
+        const auto open = m_dialogs->callsOf("open");
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open[0].text, QStringLiteral("Binary Files |*.BIN"));
+        QCOMPARE(open[0].fileName, QStringLiteral("*.BIN"));
+        QCOMPARE(captions(), QStringList{home("car.bin")});
+        DataEditorWindow* editor = m_window->lastDataEditor();
+        QVERIFY(editor);
+        QCOMPARE(editor->infoText(), QStringLiteral("CAR.BIN [A9L.DEF] 57344 / E000 bytes"));
+        QCOMPARE(QString::fromStdString(links().FindLinkedDef(home("car.bin").toStdString())),
+                 home("definitions/A9L.def"));
+        QCOMPARE(history(), QStringList{home("car.bin")});
+    }
+
+    void opensThroughTheLinkListAndTwoRowsGiveTwoWindows() {
+        writeFile(home("odd.bin"), singleBank(false));
+        writeDefinition(home("one.def"), "first");
+        writeDefinition(home("two.def"), "second");
+        {
+            DefLinkList list;
+            QVERIFY(list.LoadLinkList(linkFile().toStdString()).ok());
+            list.addLinkRow(home("odd.bin").toStdString(), home("one.def").toStdString());
+            list.addLinkRow(home("ODD.BIN").toStdString(), home("two.def").toStdString());
+            QVERIFY(list.SaveLinkList().ok());
+        }
+        startWindow();
+        m_dialogs->openAnswers = {home("odd.bin")};
+        m_window->Edit3Click(false);
+        noUnexpectedDialogs();
+        QCOMPARE(m_dialogs->callsOf("open")[0].text,
+                 QStringLiteral("Binary Files|*.BIN|All Files|*.*"));
+        QCOMPARE(captions(), (QStringList{home("odd.bin"), home("odd.bin")}));
+        // The link list is the single authority: both windows use the last row's definition.
+        for (DataEditorWindow* editor : m_window->dataEditors())
+            QCOMPARE(editor->document().definition().cell(1, colNAME), std::string("second"));
+        QCOMPARE(history(), QStringList{home("odd.bin")});
+    }
+
+    void notLinkedBinIsLinkedThroughTheDialog() {
+        writeFile(home("new.bin"), singleBank(false));
+        writeDefinition(home("definitions/mine.def"), "mine");
+        startWindow();
+        m_dialogs->confirmAnswers = {true};
+        m_dialogs->openAnswers = {home("new.bin"), home("definitions/mine.def")};
+        m_window->Edit3Click(true);
+        noUnexpectedDialogs();
+        const auto confirm = m_dialogs->callsOf("confirm");
+        QCOMPARE(confirm.size(), 1);
+        QCOMPARE(confirm[0].caption, "DEFINITION FILE NOT LINKED TO " + home("new.bin"));
+        QCOMPARE(confirm[0].text, "The program does not recognize which strategy to use for " +
+                                      home("new.bin") + ". Please select a definition file");
+        QCOMPARE(m_dialogs->callsOf("open")[1].text, QStringLiteral("Definition Files|*.DEF"));
+        QCOMPARE(captions(), QStringList{home("new.bin")});
+        const DefLinkList list = links();
+        QCOMPARE(QString::fromStdString(list.table().cell(1, 0)), home("new.bin").toLower());
+        QCOMPARE(QString::fromStdString(list.table().cell(1, 1)), home("definitions/mine.def"));
+        QCOMPARE(m_window->lastDataEditor()->infoText().left(20),
+                 QStringLiteral("NEW.BIN [MINE.DEF]  "));
+    }
+
+    void cancellingTheLinkDialogsOpensNothing() {
+        writeFile(home("car.bin"), singleBank(true)); // A9L, but no A9L.def
+        startWindow();
+        m_dialogs->confirmAnswers = {false};
+        m_dialogs->openAnswers = {home("car.bin")};
+        m_window->Edit3Click(true);
+        QCOMPARE(m_dialogs->callsOf("confirm")[0].text,
+                 home("car.bin") + " must be linked to A9L.DEF before editing, but the program "
+                                   "can not find this def file.");
+        QVERIFY(captions().isEmpty());
+
+        // OK, then Cancel in the definition dialog: the row goes again.
+        m_dialogs->confirmAnswers = {true};
+        m_dialogs->openAnswers = {home("car.bin"), QString()};
+        m_window->Edit3Click(true);
+        noUnexpectedDialogs();
+        QVERIFY(captions().isEmpty());
+        QVERIFY(!links().IsBinLinked(home("car.bin").toStdString()));
+        QVERIFY(history().isEmpty());
+    }
+
+    void refusedDefinitionShowsTheIntegrityMessageAndClosesTheWindow() {
+        writeFile(home("car.bin"), singleBank(false));
+        writeFile(home("bad.def"), QByteArray("\x01\x00\x00\x00\x12\x00\x00\x00", 8));
+        {
+            DefLinkList list;
+            QVERIFY(list.LoadLinkList(linkFile().toStdString()).ok());
+            QVERIFY(
+                list.AddLink(home("car.bin").toStdString(), home("bad.def").toStdString()).ok());
+        }
+        startWindow();
+        m_window->DirectOpenVexo(home("car.bin"));
+        QTRY_VERIFY(m_window->dataEditors().isEmpty());
+        const auto messages = m_dialogs->callsOf("message");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].caption.startsWith("DEFINITION FILE INTEGRITY ERROR--"));
+        QVERIFY(messages[0].text.startsWith(home("bad.def")));
+        QVERIFY(history().isEmpty());
+    }
+
+    void historyRules() {
+        for (int i = 1; i <= 11; ++i)
+            writeFile(home(QStringLiteral("b%1.bin").arg(i)), singleBank(false));
+        startWindow();
+        for (int i = 1; i <= 10; ++i)
+            m_window->addToHistory(home(QStringLiteral("b%1.bin").arg(i)));
+        QCOMPARE(m_window->recentFileActions().size(), 10);
+        m_window->addToHistory(home("b11.bin"));
+        QCOMPARE(history().size(), 10);
+        QCOMPARE(history().first(), home("b11.bin"));
+        QVERIFY(!history().contains(home("b1.bin")));
+        QCOMPARE(m_window->recentFileActions().size(), 10);
+        m_window->addToHistory(home("b5.bin"));
+        QCOMPARE(history().first(), home("b5.bin"));
+        QCOMPARE(history().size(), 10);
+        QCOMPARE(m_window->recentFileActions().size(), 10);
+        QCOMPARE(m_window->recentFileActions().first()->data().toString(), home("b5.bin"));
+        // The menu lists its 8 fixed items, then the recent files.
+        QCOMPARE(m_window->fileMenu()->actions().size(), 8 + 10);
+
+        m_window->close();
+        QFile file(home("menu_history.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        QVERIFY(text.startsWith((home("b5.bin") + "\n" + home("b11.bin") + "\n").toUtf8()));
+        QVERIFY(text.endsWith("\nEND_OF_LIST"));
+    }
+
+    void historyFileIsReadWithoutAmpersandsAndNotWrittenWhenEmpty() {
+        writeFile(home("a&b.bin"), singleBank(false));
+        writeFile(home("ab.bin"), singleBank(false));
+        writeFile(home("menu_history.txt"),
+                  (home("&a&b.bin") + "\n" + home("gone.bin") + "\nEND_OF_LIST").toUtf8());
+        startWindow();
+        QCOMPARE(history(), QStringList{home("ab.bin")});
+        QCOMPARE(m_window->recentFileActions().size(), 1);
+        m_window.reset();
+
+        QVERIFY(QFile::remove(home("menu_history.txt")));
+        startWindow();
+        m_window->close();
+        QVERIFY(!QFile::exists(home("menu_history.txt")));
+    }
+
+    void saveWritesIntoBinsAndSaveAsAddsTheExtension() {
+        writeDefinition(home("definitions/A9L.def"), "idle_rpm");
+        QByteArray chip(0x2000, char(0xFF));
+        chip += singleBank(true); // a 64 KB chip image becomes a 56 KB image
+        writeFile(home("chip.bin"), chip);
+        startWindow();
+        m_window->DirectOpenVexo(home("chip.bin"));
+        DataEditorWindow* editor = m_window->lastDataEditor();
+        QVERIFY(editor);
+        m_window->mdiArea()->setActiveSubWindow(m_window->mdiArea()->subWindowList().first());
+
+        m_window->saveActive();
+        QCOMPARE(QFileInfo(home("bins/chip.bin")).size(), qint64(0xE000));
+        QCOMPARE(editor->windowTitle(), home("bins/chip.bin"));
+        QCOMPARE(editor->infoText(), QStringLiteral("CHIP.BIN [A9L.DEF] 57344 / E000 bytes"));
+        QCOMPARE(QFileInfo(home("tunes/chip_mtv.bin")).size(), qint64(0x10000));
+        QVERIFY(links().IsBinLinked(home("bins/chip.bin").toLower().toStdString()));
+
+        m_dialogs->saveFileAnswers = {home("renamed")};
+        m_window->saveActiveAs();
+        noUnexpectedDialogs();
+        const auto save = m_dialogs->callsOf("save");
+        QCOMPARE(save[0].text, QStringLiteral("Binary File|*.BIN"));
+        QCOMPARE(save[0].folder, home("bins"));
+        QCOMPARE(QFileInfo(home("renamed.bin")).size(), qint64(0xE000));
+        QCOMPARE(editor->windowTitle(), home("renamed.bin"));
+        QCOMPARE(history().first(), home("renamed.bin"));
+        QCOMPARE(QString::fromStdString(links().FindLinkedDef(home("renamed.bin").toStdString())),
+                 home("definitions/A9L.def"));
+    }
+
+    void failedSaveChangesNothing() {
+        writeDefinition(home("definitions/A9L.def"), "idle_rpm");
+        writeFile(home("car.bin"), singleBank(true));
+        startWindow();
+        m_window->DirectOpenVexo(home("car.bin"));
+        DataEditorWindow* editor = m_window->lastDataEditor();
+        QVERIFY(editor);
+        const QString info = editor->infoText();
+        m_dialogs->saveFileAnswers = {home("missing/folder/x.bin")};
+        QVERIFY(!editor->saveAs());
+        QCOMPARE(editor->windowTitle(), home("car.bin"));
+        QCOMPARE(editor->infoText(), info);
+        const auto messages = m_dialogs->callsOf("message");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages[0].text.contains("x.bin"));
+        QVERIFY(!links().IsBinLinked(home("missing/folder/x.bin").toStdString()));
+        QVERIFY(!history().contains(home("missing/folder/x.bin")));
+    }
+
+    void binaryMenuVisibility() {
+        startWindow();
+        QMenu* menu = m_window->binaryMenu();
+        QCOMPARE(menu->objectName(), QStringLiteral("MAF1"));
+        QMetaObject::invokeMethod(menu, "aboutToShow");
+        QStringList visible;
+        for (QAction* a : menu->actions())
+            if (a->isVisible())
+                visible << a->text();
+        QCOMPARE(visible, (QStringList{"Build Definition File", "Explorer", "Hex Editor",
+                                       "Exchange Format (Reverse MSB and LSB)"}));
+        auto* exchange = m_window->findChild<QAction*>("SwapLSBtoMSBieIntelToMotorolaFormat1");
+        QVERIFY(exchange);
+        QCOMPARE(exchange->statusTip(),
+                 QStringLiteral("Use this to change edit mode from FORD to GM"));
+        QVERIFY(!m_window->findChild<QAction*>("Explorer1")->isEnabled());
+        QVERIFY(!m_window->findChild<QAction*>("Setup1")->isEnabled());
+        QVERIFY(!m_window->findChild<QAction*>("Datalogging1")->isEnabled());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Calvane v3.0"));
+    }
+
+    void exchangeFormatWritesTheSwappedCopy() {
+        writeFile(home("x.bin"), QByteArray("\x01\x02\x03\x04\x05", 5));
+        startWindow();
+        m_dialogs->openAnswers = {home("x.bin")};
+        m_window->findChild<QAction*>("SwapLSBtoMSBieIntelToMotorolaFormat1")->trigger();
+        QFile swapped(home("x.bin_swap"));
+        QVERIFY(swapped.open(QIODevice::ReadOnly));
+        QCOMPARE(swapped.readAll(), QByteArray("\x02\x01\x04\x03\x05", 5));
+        QVERIFY(m_dialogs->callsOf("message").isEmpty());
+    }
+
+    void closeAllClosesEveryChild() {
+        writeDefinition(home("definitions/A9L.def"), "idle_rpm");
+        writeFile(home("car.bin"), singleBank(true));
+        startWindow();
+        for (int i = 0; i < 3; ++i)
+            m_window->DirectOpenVexo(home("car.bin"));
+        QCOMPARE(m_window->dataEditors().size(), 3);
+        m_window->closeAll();
+        QTRY_COMPARE(m_window->mdiArea()->subWindowList().size(), 0);
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
