@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScreen>
 #include <QStringList>
 
 #include <clocale>
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     SetupWindow setup(context);
     mainWindow.setHistoryLengthSource([&setup] { return setup.maxHistory(); });
     mainWindow.setAboutHandler([&about] { about.exec(); });
+    // Without a window manager (a bare X server) maximising does nothing: fill the screen.
+    mainWindow.setGeometry(mainWindow.screen()->availableGeometry());
     mainWindow.showMaximized();
 
     for (const QString& bin : bins) {
