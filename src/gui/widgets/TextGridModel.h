@@ -1,0 +1,45 @@
+#pragma once
+
+#include "grid/TextGrid.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <functional>
+#include <optional>
+
+namespace calvane {
+
+// Shows a core TextGrid in a QTableView. The grid's fixed rows and columns are ordinary
+// rows and columns drawn bold and read-only, as the program's grids show them; the view's
+// own headers stay hidden. Edits go straight into the grid's text.
+class TextGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using ColourRule = std::function<std::optional<QColor>(int row, int col)>;
+
+    explicit TextGridModel(TextGrid& grid, QObject* parent = nullptr);
+
+    // Call after the grid was changed outside the model (refilled, resized).
+    void reload();
+    void setColourRule(ColourRule rule) { m_colour = std::move(rule); }
+    void setEditable(bool editable) { m_editable = editable; }
+    TextGrid& grid() { return m_grid; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+signals:
+    void cellEdited(int row, int col);
+
+private:
+    bool isFixed(int row, int col) const;
+
+    TextGrid& m_grid;
+    ColourRule m_colour;
+    bool m_editable = true;
+};
+
+} // namespace calvane
