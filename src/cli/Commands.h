@@ -15,5 +15,6 @@ int runBurn(const Words& words);
 int runSwap(const Words& words);
 int runDef(const Words& words);
 int runLink(const Words& words);
+int runTag(const Words& words);
 
 } // namespace calvane::cli

@@ -31,6 +31,15 @@ Links (the link list is eec_def.cfg in the current folder unless --links names o
   link find BIN [--links FILE]          print the definition linked to BIN, or 0
   link add BIN DEF [--links FILE]       link BIN to DEF
 
+Tags (DEF is read without being changed; OUT gets the changed image)
+  tag list BIN DEF                      print name, category and TYPE of every tag, tree order
+  tag show BIN DEF NAME                 print the tag's grid, then "units: " and "status: " lines
+  tag set BIN DEF NAME ROW COL TEXT -o OUT
+                                        type TEXT into grid cell ROW,COL and store the tag
+  tag edit BIN DEF NAME OP --sel LEFT,TOP,RIGHT,BOTTOM [--amount A] -o OUT
+                                        OP: add, sub, addpct, subpct, fill, smooth-across,
+                                        smooth-down; grid coordinates; amount 2 by default
+
 Exit status: 0 success, 1 failure (one line on stderr), 2 wrong usage.
 )";
 
@@ -50,7 +59,7 @@ int main(int argc, char** argv) {
     }
     static const std::map<std::string, int (*)(const Words&)> commands = {
         {"identify", runIdentify}, {"layout", runLayout}, {"image", runImage}, {"burn", runBurn},
-        {"swap", runSwap},         {"def", runDef},       {"link", runLink},
+        {"swap", runSwap},         {"def", runDef},       {"link", runLink},   {"tag", runTag},
     };
     const auto command = commands.find(all[0]);
     if (command == commands.end()) {

@@ -1,0 +1,264 @@
+#include "CliArgs.h"
+#include "Commands.h"
+
+#include "defs/DefFile.h"
+#include "defs/PlainContainer.h"
+#include "defs/Scramble.h"
+#include "editor/GridShape.h"
+#include "editor/TagGrid.h"
+#include "editor/TagTree.h"
+#include "editor/ValueCommands.h"
+#include "image/BinImage.h"
+#include "util/FileIO.h"
+#include "util/Format.h"
+
+#include <charconv>
+#include <iostream>
+#include <map>
+
+namespace calvane::cli {
+
+namespace {
+
+struct Session {
+    BinImage image;
+    DefFile def;
+    std::string defPath;
+};
+
+// The definition as the data editor holds it, read without touching the file: unscrambled
+// in memory, names corrected and lower-cased in memory only.
+Status readDefinition(DefFile& def, const std::string& path) {
+    if (!fileExists(path))
+        return Status::failure(path + ": no such file");
+    auto file = readFileBytes(path);
+    if (!file)
+        return file.status();
+    Bytes plain;
+    if (startsWithMarker(*file)) {
+        auto unscrambled = unscrambleBytes(*file, path);
+        if (!unscrambled)
+            return unscrambled.status();
+        plain = std::move(*unscrambled);
+    } else {
+        plain = std::move(*file);
+    }
+    auto grid = decodeContainer(plain, path);
+    if (!grid)
+        return grid.status();
+    if (grid->colCount() != kDefColumnCount)
+        return Status::failure(path + ": " + std::to_string(grid->colCount()) +
+                               " columns instead of 19: not a definition file");
+    grid->setFixed(1, 0);
+    def.cells() = std::move(*grid);
+    if (def.cells().rowCount() < 1)
+        def.setHeaderRow();
+    def.setPath(path);
+    def.FixTagNames();
+    lowerCaseTagNames(def);
+    return Status::success();
+}
+
+Result<Session> openSession(const std::string& bin, const std::string& defPath) {
+    if (!fileExists(bin))
+        return Status::failure(bin + ": no such file");
+    auto image = BinImage::load(bin, kByteOrderFord);
+    if (!image)
+        return image.status();
+    Session session{std::move(*image), DefFile(), defPath};
+    const Status read = readDefinition(session.def, defPath);
+    if (!read)
+        return read;
+    return session;
+}
+
+Result<TagDef> findTag(const Session& session, const std::string& name) {
+    const std::string key = toLower(name);
+    if (key.empty() || session.def.FindTagByName(key) == 0)
+        return Status::failure(session.defPath + ": no tag named " + name);
+    return session.def.tagByName(key);
+}
+
+int parseInt(const std::string& text, const char* what) {
+    int value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+        throw UsageError{std::string(what) + " must be an integer, not \"" + text + "\""};
+    return value;
+}
+
+GridRect parseSelection(const std::string& text) {
+    int parts[4] = {};
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto comma = text.find(',', start);
+        if ((i < 3) == (comma == std::string::npos))
+            throw UsageError{"--sel takes LEFT,TOP,RIGHT,BOTTOM, not \"" + text + "\""};
+        parts[i] = parseInt(
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
+            "--sel");
+        start = comma + 1;
+    }
+    GridRect rect{parts[0], parts[1], parts[2], parts[3]};
+    if (rect.left > rect.right)
+        std::swap(rect.left, rect.right);
+    if (rect.top > rect.bottom)
+        std::swap(rect.top, rect.bottom);
+    return rect;
+}
+
+void printGrid(const TextGrid& grid) {
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        for (int c = 0; c < grid.colCount(); ++c)
+            std::cout << (c ? "\t" : "") << grid.cell(r, c);
+        std::cout << '\n';
+    }
+}
+
+// Writes the image and reports clamped cells; the clamping is no failure.
+int finish(const Session& session, const EditResult& result, const std::string& out) {
+    const Status written = writeFileAtomic(out, session.image.imageBytes());
+    if (!written)
+        return fail(written.message());
+    if (!result.clamped.empty())
+        std::cerr << clampedText(result.clamped) << '\n';
+    return kExitOk;
+}
+
+std::string where(const Session& session, const TagDef& tag) {
+    return session.defPath + ": " + tag.name;
+}
+
+int tagList(const Words& words) {
+    CliArgs args(words, {});
+    args.expectPositional(2);
+    auto session = openSession(args.positional()[0], args.positional()[1]);
+    if (!session)
+        return fail(session.message());
+    auto tree = emptyTagTree();
+    addTagsToTree(tree, session->def);
+    for (const TreeNode& root : tree)
+        for (const TreeNode& node : root.children)
+            std::cout << node.text << '\t' << root.text << '\t'
+                      << session->def.cell(node.row, colTYPE) << '\n';
+    return kExitOk;
+}
+
+int tagShow(const Words& words) {
+    CliArgs args(words, {});
+    args.expectPositional(3);
+    auto session = openSession(args.positional()[0], args.positional()[1]);
+    if (!session)
+        return fail(session.message());
+    auto tag = findTag(*session, args.positional()[2]);
+    if (!tag)
+        return fail(tag.message());
+    TextGrid grid;
+    const TagView view = FillTagGrid(grid, session->image.imageBytes(), session->def, tag->name);
+    printGrid(grid);
+    std::cout << "units: " << view.unitsLabel << '\n' << "status: " << view.statusLine << '\n';
+    return kExitOk;
+}
+
+int tagSet(const Words& words) {
+    // Only -o is an option here, so a negative TEXT such as "-5" stays a positional word.
+    Words positional;
+    std::string out;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "-o") {
+            if (i + 1 >= words.size())
+                throw UsageError{"option -o needs a value"};
+            out = words[++i];
+        } else {
+            positional.push_back(words[i]);
+        }
+    }
+    if (positional.size() != 6)
+        throw UsageError{"tag set takes BIN DEF NAME ROW COL TEXT -o OUT"};
+    if (out.empty())
+        throw UsageError{"option -o is required"};
+    const int row = parseInt(positional[3], "ROW");
+    const int col = parseInt(positional[4], "COL");
+
+    auto session = openSession(positional[0], positional[1]);
+    if (!session)
+        return fail(session.message());
+    auto tag = findTag(*session, positional[2]);
+    if (!tag)
+        return fail(tag.message());
+    TextGrid grid;
+    FillTagGrid(grid, session->image.imageBytes(), session->def, tag->name);
+    if (!grid.inside(row, col))
+        return fail(where(*session, *tag) + ": cell " + std::to_string(row) + "," +
+                    std::to_string(col) + " is outside the grid of " +
+                    std::to_string(grid.rowCount()) + " rows and " +
+                    std::to_string(grid.colCount()) + " columns");
+    if (row < grid.fixedRows() || col < grid.fixedCols())
+        return fail(where(*session, *tag) + ": cell " + std::to_string(row) + "," +
+                    std::to_string(col) + " is a header cell");
+    grid.setCell(row, col, positional[5]);
+    const EditResult result = storeAndShow(session->image, session->def, *tag, grid);
+    return finish(*session, result, out);
+}
+
+int tagEdit(const Words& words) {
+    CliArgs args(words, {"--amount", "--sel", "-o"});
+    args.expectPositional(4);
+    const std::string out = args.requireOption("-o");
+    const GridRect selection = parseSelection(args.requireOption("--sel"));
+    const std::string amount = args.option("--amount").value_or("2");
+    const std::string op = args.positional()[3];
+    static const std::map<std::string, ValueCommand> valueOps = {
+        {"add", ValueCommand::Add},           {"sub", ValueCommand::Subtract},
+        {"addpct", ValueCommand::AddPercent}, {"subpct", ValueCommand::SubtractPercent},
+        {"fill", ValueCommand::Fill},
+    };
+    const auto valueOp = valueOps.find(op);
+    if (valueOp == valueOps.end() && op != "smooth-across" && op != "smooth-down")
+        throw UsageError{"unknown edit operation " + op +
+                         " (add, sub, addpct, subpct, fill, smooth-across, smooth-down)"};
+
+    auto session = openSession(args.positional()[0], args.positional()[1]);
+    if (!session)
+        return fail(session.message());
+    auto tag = findTag(*session, args.positional()[2]);
+    if (!tag)
+        return fail(tag.message());
+    TextGrid grid;
+    FillTagGrid(grid, session->image.imageBytes(), session->def, tag->name);
+    const GridRect data = dataArea(gridShape(*tag));
+    if (!isInside(data, selection))
+        return fail(where(*session, *tag) + ": selection " + args.requireOption("--sel") +
+                    " lies outside the data cells " +
+                    strprintf("%d,%d,%d,%d", data.left, data.top, data.right, data.bottom));
+    grid.setSelection(selection);
+    EditResult result;
+    if (valueOp != valueOps.end())
+        result = applyValueCommand(session->image, session->def, *tag, grid, selection,
+                                   valueOp->second, amount);
+    else if (op == "smooth-across")
+        result = smoothAcross(session->image, session->def, *tag, grid, selection);
+    else
+        result = smoothDown(session->image, session->def, *tag, grid, selection);
+    return finish(*session, result, out);
+}
+
+} // namespace
+
+int runTag(const Words& words) {
+    if (words.empty())
+        throw UsageError{"tag needs a subcommand: list, show, set, edit"};
+    const Words rest(words.begin() + 1, words.end());
+    const std::string& sub = words[0];
+    if (sub == "list")
+        return tagList(rest);
+    if (sub == "show")
+        return tagShow(rest);
+    if (sub == "set")
+        return tagSet(rest);
+    if (sub == "edit")
+        return tagEdit(rest);
+    throw UsageError{"unknown tag subcommand " + sub};
+}
+
+} // namespace calvane::cli
