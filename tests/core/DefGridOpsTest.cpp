@@ -148,3 +148,18 @@ TEST(DefGridLinks, DeleteRules) {
 
 } // namespace
 } // namespace calvane
+
+namespace calvane {
+namespace {
+
+TEST(DefGridLevels, AllTagsOrTheRowsOfOneName) {
+    TextGrid grid = tagGrid({{"Spark", "1"}, {"fuel", "2"}, {"spark", "3"}});
+    setTagLevel(grid, "spark", 4);
+    EXPECT_EQ(column(grid, colLEVEL), (std::vector<std::string>{"4", "", "4"}));
+    setAllLevels(grid, 2);
+    EXPECT_EQ(column(grid, colLEVEL), (std::vector<std::string>{"2", "2", "2"}));
+    EXPECT_EQ(grid.cell(0, colLEVEL), "LEVEL");
+}
+
+} // namespace
+} // namespace calvane

@@ -171,3 +171,18 @@ void deleteLink(DefLinkList& links, int row) {
 }
 
 } // namespace calvane
+
+namespace calvane {
+
+void setAllLevels(TextGrid& grid, int level) {
+    for (int r = 1; r < grid.rowCount(); ++r)
+        grid.setCell(r, colLEVEL, std::to_string(level));
+}
+
+void setTagLevel(TextGrid& grid, const std::string& lowerName, int level) {
+    for (int r = 1; r < grid.rowCount(); ++r)
+        if (toLower(grid.cell(r, colNAME)) == lowerName)
+            grid.setCell(r, colLEVEL, std::to_string(level));
+}
+
+} // namespace calvane

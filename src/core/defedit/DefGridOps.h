@@ -46,3 +46,12 @@ std::string storedLabelText(const TextGrid& grid, const std::string& pickedName)
 void deleteLink(DefLinkList& links, int row);
 
 } // namespace calvane
+
+namespace calvane {
+
+// The data editor's level commands: LEVEL of every tag row, or of the rows whose lower-cased
+// name equals lowerName.
+void setAllLevels(TextGrid& grid, int level);
+void setTagLevel(TextGrid& grid, const std::string& lowerName, int level);
+
+} // namespace calvane

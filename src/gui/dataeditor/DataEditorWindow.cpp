@@ -23,9 +23,15 @@ namespace calvane {
 namespace fs = std::filesystem;
 
 namespace {
-fs::path toPath(const QString& path) { return fs::path(path.toStdString()); }
-QString toQString(const fs::path& path) { return QString::fromStdString(path.string()); }
-QString toQString(const std::string& text) { return QString::fromStdString(text); }
+fs::path toPath(const QString& path) {
+    return fs::path(path.toStdString());
+}
+QString toQString(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+QString toQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
 } // namespace
 
 DataEditorWindow::DataEditorWindow(AppContext& context, EditorHost& host, QWidget* parent)
@@ -51,16 +57,16 @@ DataEditorWindow::DataEditorWindow(AppContext& context, EditorHost& host, QWidge
     bar->addWidget(m_info);
     connect(m_info, &ClickableLabel::doubleClicked, this, &DataEditorWindow::showFileTimes);
 
-    setCentralWidget(new QWidget(this));
     statusBar()->setObjectName(QStringLiteral("status_bar"));
+    buildLayout();
     buildMenus();
 }
 
 void DataEditorWindow::buildMenus() {
     QMenu* files = menuBar()->addMenu(QStringLiteral("Binary Files"));
     files->setObjectName(QStringLiteral("BinaryFiles1"));
-    QAction* open = files->addAction(QStringLiteral("&Open Binary "), this,
-                                     &DataEditorWindow::openBinary);
+    QAction* open =
+        files->addAction(QStringLiteral("&Open Binary "), this, &DataEditorWindow::openBinary);
     open->setObjectName(QStringLiteral("OpenBinary1"));
     QAction* compare = files->addAction(QStringLiteral("&Compare"));
     compare->setObjectName(QStringLiteral("Compare1"));
@@ -75,24 +81,32 @@ void DataEditorWindow::buildMenus() {
 
     QMenu* defs = menuBar()->addMenu(QStringLiteral("Definitions"));
     defs->setObjectName(QStringLiteral("Definitions1"));
-    QAction* defSaveAs = defs->addAction(QStringLiteral("Save &As..."), this,
-                                         &DataEditorWindow::saveDefinitionAs);
+    QAction* defSaveAs =
+        defs->addAction(QStringLiteral("Save &As..."), this, &DataEditorWindow::saveDefinitionAs);
     defSaveAs->setObjectName(QStringLiteral("DefinitionSaveAs1"));
 
-    auto* tools = addToolBar(QStringLiteral("Editing"));
-    tools->setObjectName(QStringLiteral("editor_toolbar"));
+    auto* tools = addToolBar(QStringLiteral("Window"));
+    tools->setObjectName(QStringLiteral("window_toolbar"));
     QAction* saveButton = tools->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
                                            tr("Save As"), this, &DataEditorWindow::saveAs);
     saveButton->setObjectName(QStringLiteral("save_as_button"));
     saveButton->setStatusTip(tr("Save the bin under a new name"));
+    QAction* graphics =
+        tools->addAction(tr("GRAPHICS"), this, [this] { m_pages->setCurrentIndex(1); });
+    graphics->setObjectName(QStringLiteral("graphics_button"));
+    graphics->setStatusTip(tr("Show the graph of the tag"));
 }
 
 QString DataEditorWindow::binPath() const {
     return toQString(m_document.image().binPath());
 }
 
-QString DataEditorWindow::infoText() const { return m_info->text(); }
-QString DataEditorWindow::messageText() const { return m_message->text(); }
+QString DataEditorWindow::infoText() const {
+    return m_info->text();
+}
+QString DataEditorWindow::messageText() const {
+    return m_message->text();
+}
 
 bool DataEditorWindow::LoadTree(const QString& binPath) {
     return load(binPath, m_context.settings.byteConfigMain(), kLabelSeparatorLoadTree);
@@ -103,8 +117,8 @@ bool DataEditorWindow::LoadBinWithDef(const QString& binPath, const QString& /*d
 }
 
 bool DataEditorWindow::load(const QString& binPath, int byteConfig, const char* separator) {
-    const auto report = m_document.load(toPath(binPath), byteConfig,
-                                        m_context.settings.definitionFileName());
+    const auto report =
+        m_document.load(toPath(binPath), byteConfig, m_context.settings.definitionFileName());
     using Kind = EditorDocument::LoadFailure::Kind;
     if (!report.ok()) {
         const QString reason = toQString(report.failure.message);
@@ -128,9 +142,11 @@ bool DataEditorWindow::load(const QString& binPath, int byteConfig, const char* 
     setWindowTitle(binPath);
     if (report.definition.fileMissing)
         offerNewDefinition();
+    setInfo(separator, m_document.image().fileLength());
+    markSaved();
+    rebuildTree();
     for (const std::string& warning : report.definition.warnings)
         statusBar()->showMessage(toQString(warning));
-    setInfo(separator, m_document.image().fileLength());
     return true;
 }
 
@@ -168,6 +184,7 @@ bool DataEditorWindow::finishSave(const Result<SaveReport>& result, const QStrin
                                   toQString(result->linkSaveStatus.message()));
     setInfo(kLabelSeparator, m_document.image().imageLength());
     setMessage(QString());
+    markSaved();
     return true;
 }
 
@@ -175,8 +192,8 @@ bool DataEditorWindow::SaveBin() {
     if (!m_document.loaded())
         return false;
     setMessage(QStringLiteral(" Saving Data..."));
-    const fs::path target = saveBinTarget(toPath(m_context.folder.path()),
-                                          m_document.image().binPath());
+    const fs::path target =
+        saveBinTarget(toPath(m_context.folder.path()), m_document.image().binPath());
     return finishSave(m_document.save(toPath(m_context.folder.path())), toQString(target));
 }
 
@@ -207,15 +224,16 @@ void DataEditorWindow::openBinary() {
         m_context.dialogs.message(this, tr("Link list"), toQString(loaded.message()));
         return;
     }
-    const QString path =
-        m_context.dialogs.openFile(this, tr("Open Binary"), QStringLiteral("EEC Binary Files|*.BIN"),
-                                   m_context.folder.bins(), QStringLiteral("*.PBF"));
+    const QString path = m_context.dialogs.openFile(
+        this, tr("Open Binary"), QStringLiteral("EEC Binary Files|*.BIN"), m_context.folder.bins(),
+        QStringLiteral("*.PBF"));
     if (path.isEmpty())
         return;
+    if (!maybeKeepChanges())
+        return;
     if (!links.IsBinLinked(path.toStdString())) {
-        if (!m_context.dialogs.confirm(
-                this, QString::fromLatin1(kNotLinkedCaption) + path,
-                toQString(notLinkedBeforeEditingText(path.toStdString()))))
+        if (!m_context.dialogs.confirm(this, QString::fromLatin1(kNotLinkedCaption) + path,
+                                       toQString(notLinkedBeforeEditingText(path.toStdString()))))
             return;
         if (!m_host.linkBinInteractively(path))
             return;
@@ -225,10 +243,10 @@ void DataEditorWindow::openBinary() {
 
 void DataEditorWindow::saveDefinitionAs() {
     const QString source = toQString(m_document.image().defPath());
-    const QString chosen = m_context.dialogs.saveFile(
-        this, tr("Save Definition As"),
-        QStringLiteral("EEC Binary File|*.BIN|Definition File|*.DEF"),
-        m_context.folder.definitions(), QFileInfo(source).fileName());
+    const QString chosen =
+        m_context.dialogs.saveFile(this, tr("Save Definition As"),
+                                   QStringLiteral("EEC Binary File|*.BIN|Definition File|*.DEF"),
+                                   m_context.folder.definitions(), QFileInfo(source).fileName());
     if (chosen.isEmpty())
         return;
     const QString target = QFileInfo(chosen).suffix().isEmpty() ? chosen + ".DEF" : chosen;

@@ -1,19 +1,32 @@
 #pragma once
 
 #include "app/EditorDocument.h"
+#include "editor/CellColour.h"
+#include "editor/EditResult.h"
+#include "editor/TagTree.h"
+#include "grid/TextGrid.h"
 
 #include <QMainWindow>
+#include <optional>
 
 class QLabel;
 class QAction;
+class QLineEdit;
+class QMenu;
+class QTabWidget;
+class QTableView;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace calvane {
 
 struct AppContext;
 class ClickableLabel;
 class EditorHost;
+class TextGridModel;
 
-// One bin edited through its definition: an MDI child of the main window.
+// One bin edited through its definition: an MDI child of the main window. The tag tree
+// `tv` at the left; the grid `g1` of the current tag on the "DATA" page.
 class DataEditorWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -33,15 +46,54 @@ public:
     void saveDefinitionAs();
     void showFileTimes();
 
+    // Shows a tag by name in the grid, as selecting it in the tree does.
+    void showTag(const QString& name);
+    // Enter in the grid: the grid is stored into the image and shown again.
+    void storeGrid();
+    enum class Command {
+        UndoTag,
+        UndoAll,
+        Add,
+        Subtract,
+        AddPercent,
+        SubtractPercent,
+        Fill,
+        SmoothAcross,
+        SmoothDown
+    };
+    void runCommand(Command command);
+    void saveBlock();
+    void loadBlock();
+    void copyCells();
+    void pasteCells(bool flipVertically);
+
+    // Unsaved changes: asks Save / Discard / Cancel when the image differs from what was
+    // last loaded or saved. True when it is fine to go on.
+    bool maybeKeepChanges();
+    bool hasUnsavedChanges() const { return m_modified; }
+
     QString binPath() const;
     EditorDocument& document() { return m_document; }
     const EditorDocument& document() const { return m_document; }
+    const TextGrid& grid() const { return m_grid; }
+    TextGrid& grid() { return m_grid; }
+    const TagDef& currentTag() const { return m_current; }
+    QTableView* gridView() const { return m_gridView; }
+    QTreeWidget* tree() const { return m_tree; }
     QString infoText() const;
     QString messageText() const;
+    QString unitsText() const;
+    QString statusText() const;
+    QStringList deviceMessages() const { return m_deviceMessages; }
 
 signals:
     // Emitted when a load failed and the window is about to close.
     void loadRefused();
+    void modifiedChanged(bool modified);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool load(const QString& binPath, int byteConfig, const char* separator);
@@ -49,14 +101,49 @@ private:
     void setInfo(const char* separator, std::uint32_t length);
     bool finishSave(const Result<SaveReport>& result, const QString& target);
     void buildMenus();
+    void buildLayout();
+    void buildEditingToolBar(QWidget* page);
+    void buildGridPopup();
+    void buildTagPopup();
     void offerNewDefinition();
+    void rebuildTree();
+    void addTreeNodes(QTreeWidgetItem* parent, const std::vector<TreeNode>& nodes);
+    void treeSelectionChanged();
+    void applyView(const TagView& view);
+    void applyEdit(const EditResult& result);
+    void refreshGrid();
+    GridRect selection() const;
+    void syncSelectionToGrid();
+    void markSaved();
+    void updateModified();
+    void rebuildNormalizerItems(const std::vector<PopupItem>& items);
+    void stepAmount(int direction);
 
     AppContext& m_context;
     EditorHost& m_host;
     EditorDocument m_document;
+    TextGrid m_grid;
+    TagDef m_current;
+    TableRange m_range;
+    Bytes m_savedImage;
+    bool m_modified = false;
+    int m_amountPosition = 2;
+    std::optional<std::pair<int, int>> m_lastEditedCell;
+    std::string m_lastEditedText;
+    std::vector<TreeNode> m_treeData;
+    QStringList m_deviceMessages;
+
     QLabel* m_message = nullptr;
     ClickableLabel* m_info = nullptr;
     QLabel* m_units = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    QTabWidget* m_pages = nullptr;
+    QTableView* m_gridView = nullptr;
+    TextGridModel* m_model = nullptr;
+    QLineEdit* m_amount = nullptr;
+    QMenu* m_gridPopup = nullptr;
+    QList<QAction*> m_normalizerActions;
+    QMenu* m_tagPopup = nullptr;
 };
 
 using TForm11 = DataEditorWindow;

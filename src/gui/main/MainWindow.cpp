@@ -27,8 +27,12 @@ namespace calvane {
 namespace fs = std::filesystem;
 
 namespace {
-fs::path toPath(const QString& path) { return fs::path(path.toStdString()); }
-QString toQString(const std::string& text) { return QString::fromStdString(text); }
+fs::path toPath(const QString& path) {
+    return fs::path(path.toStdString());
+}
+QString toQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
 // Menu texts treat '&' as a mnemonic marker; a path shows its own '&' doubled.
 QString menuText(const QString& path) {
     QString text = path;
@@ -55,7 +59,9 @@ void MainWindow::setHistoryLengthSource(std::function<int()> source) {
     m_historyLength = std::move(source);
 }
 
-void MainWindow::setAboutHandler(std::function<void()> handler) { m_about = std::move(handler); }
+void MainWindow::setAboutHandler(std::function<void()> handler) {
+    m_about = std::move(handler);
+}
 
 int MainWindow::historyLength() const {
     return m_historyLength ? m_historyLength() : m_context.settings.numHistoryFiles();
@@ -78,12 +84,12 @@ QAction* MainWindow::addAction(QMenu* menu, const QString& text, const char* obj
 void MainWindow::buildMenus() {
     m_fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     m_fileMenu->setObjectName(QStringLiteral("File1"));
-    QAction* open = addAction(m_fileMenu, QStringLiteral("&Open"), "Edit3",
-                              tr("Open a bin file"), [this] { Edit3Click(true); });
+    QAction* open = addAction(m_fileMenu, QStringLiteral("&Open"), "Edit3", tr("Open a bin file"),
+                              [this] { Edit3Click(true); });
     open->setShortcut(QKeySequence::Open);
-    QAction* save = addAction(m_fileMenu, QStringLiteral("&Save"), "Save1",
-                              tr("Save the active bin into the bins folder"),
-                              [this] { saveActive(); });
+    QAction* save =
+        addAction(m_fileMenu, QStringLiteral("&Save"), "Save1",
+                  tr("Save the active bin into the bins folder"), [this] { saveActive(); });
     save->setShortcut(QKeySequence::Save);
     addAction(m_fileMenu, QStringLiteral("&Close"), "Close1", tr("Close the active window"),
               [this] { closeActive(); });
@@ -136,11 +142,11 @@ void MainWindow::buildMenus() {
               tr("Link a bin to a definition file"));
     addAction(m_binaryMenu, QStringLiteral("Build Definition File"), "BuildDefinitionFile1",
               tr("Edit definition files and links"));
-    QAction* explorer = addAction(m_binaryMenu, QStringLiteral("Explorer"), "Explorer1",
-                                  tr("Binary Explorer"));
+    QAction* explorer =
+        addAction(m_binaryMenu, QStringLiteral("Explorer"), "Explorer1", tr("Binary Explorer"));
     explorer->setEnabled(false);
-    QAction* hex = addAction(m_binaryMenu, QStringLiteral("Hex Editor"), "HexEditor1",
-                             tr("Hex editor"));
+    QAction* hex =
+        addAction(m_binaryMenu, QStringLiteral("Hex Editor"), "HexEditor1", tr("Hex editor"));
     hex->setEnabled(false);
     addAction(m_binaryMenu, QStringLiteral("Exchange Format (Reverse MSB and LSB)"),
               "SwapLSBtoMSBieIntelToMotorolaFormat1",
@@ -176,22 +182,21 @@ void MainWindow::buildToolBar() {
                                      tr("Save As"), this, [this] { saveActiveAs(); });
     saveAs->setObjectName(QStringLiteral("save_as_button"));
     saveAs->setStatusTip(tr("Save the active bin under a new name"));
-    QAction* calc = bar->addAction(style()->standardIcon(QStyle::SP_ComputerIcon),
-                                   tr("Calculator"), this, [this] {
-                                       if (!m_context.launcher.startCalculator())
-                                           statusBar()->showMessage(tr("No calculator found"),
-                                                                    5000);
-                                   });
+    QAction* calc = bar->addAction(
+        style()->standardIcon(QStyle::SP_ComputerIcon), tr("Calculator"), this, [this] {
+            if (!m_context.launcher.startCalculator())
+                statusBar()->showMessage(tr("No calculator found"), 5000);
+        });
     calc->setObjectName(QStringLiteral("calculator_button"));
     calc->setStatusTip(tr("Start the calculator"));
     bar->addSeparator();
     QAction* cascade = bar->addAction(tr("Cascade"), this, [this] { m_mdi->cascadeSubWindows(); });
     cascade->setObjectName(QStringLiteral("cascade_button"));
-    QAction* tileH = bar->addAction(tr("Tile Horizontally"), this,
-                                    [this] { m_mdi->tileSubWindows(); });
+    QAction* tileH =
+        bar->addAction(tr("Tile Horizontally"), this, [this] { m_mdi->tileSubWindows(); });
     tileH->setObjectName(QStringLiteral("tile_horizontal_button"));
-    QAction* tileV = bar->addAction(tr("Tile Vertically"), this,
-                                    [this] { m_mdi->tileSubWindows(); });
+    QAction* tileV =
+        bar->addAction(tr("Tile Vertically"), this, [this] { m_mdi->tileSubWindows(); });
     tileV->setObjectName(QStringLiteral("tile_vertical_button"));
 }
 
@@ -213,7 +218,9 @@ void MainWindow::Edit3Click(bool fromMenu) {
     openBin(path, OpenMode::Dialog);
 }
 
-void MainWindow::DirectOpenVexo(const QString& binPath) { openBin(binPath, OpenMode::Direct); }
+void MainWindow::DirectOpenVexo(const QString& binPath) {
+    openBin(binPath, OpenMode::Direct);
+}
 
 bool MainWindow::IsBinLinked(const QString& binPath) const {
     DefLinkList links;
@@ -269,10 +276,9 @@ void MainWindow::openBin(const QString& binPath, OpenMode mode) {
 bool MainWindow::linkWithDialog(DefLinkList& links, const QString& rowPath) {
     links.addLinkRow(rowPath.toStdString(), std::string());
     const int row = links.table().rowCount() - 1;
-    const QString def =
-        m_context.dialogs.openFile(this, tr("Select a definition file"),
-                                   QStringLiteral("Definition Files|*.DEF"),
-                                   m_context.folder.definitions(), QString());
+    const QString def = m_context.dialogs.openFile(this, tr("Select a definition file"),
+                                                   QStringLiteral("Definition Files|*.DEF"),
+                                                   m_context.folder.definitions(), QString());
     if (def.isEmpty()) {
         // Cancel takes the row out again; an emptied first row stays as the blank link row.
         if (row == 1 && links.table().rowCount() == 2)
@@ -306,7 +312,13 @@ DataEditorWindow* MainWindow::createDataEditor() {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // The frame follows the editor: closing the editor closes its sub-window.
     connect(editor, &QObject::destroyed, sub, &QWidget::close);
-    connect(editor, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+    // The caption stays the bin path; the frame shows the unsaved-changes marker.
+    auto frameTitle = [sub, editor] {
+        sub->setWindowTitle(editor->windowTitle() + QStringLiteral("[*]"));
+        sub->setWindowModified(editor->hasUnsavedChanges());
+    };
+    connect(editor, &QWidget::windowTitleChanged, sub, frameTitle);
+    connect(editor, &DataEditorWindow::modifiedChanged, sub, frameTitle);
     sub->resize(900, 620);
     sub->show();
     m_lastEditor = editor;
@@ -354,9 +366,9 @@ void MainWindow::refreshRecentMenu() {
     m_recentActions.clear();
     const auto& entries = m_history.entries();
     for (int k = 0; k < m_history.menuItemCount(); ++k) {
-        const QString path =
-            k < static_cast<int>(entries.size()) ? toQString(entries[static_cast<std::size_t>(k)])
-                                                 : QString();
+        const QString path = k < static_cast<int>(entries.size())
+                                 ? toQString(entries[static_cast<std::size_t>(k)])
+                                 : QString();
         QAction* action = m_fileMenu->addAction(menuText(path));
         action->setObjectName(QStringLiteral("recent_file_%1").arg(k + 1));
         action->setData(path);
@@ -418,16 +430,18 @@ void MainWindow::closeActive() {
         sub->close();
 }
 
-void MainWindow::closeAll() {
+bool MainWindow::closeAll() {
     const auto subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
     for (auto it = subs.rbegin(); it != subs.rend(); ++it)
-        (*it)->close();
+        if (!(*it)->close())
+            return false;
+    return true;
 }
 
 void MainWindow::exchangeFormat() {
     const QString path = m_context.dialogs.openFile(
-        this, tr("Exchange Format"), QStringLiteral("Binary Files|*.BIN|All Files|*.*"),
-        QString(), QString());
+        this, tr("Exchange Format"), QStringLiteral("Binary Files|*.BIN|All Files|*.*"), QString(),
+        QString());
     if (path.isEmpty())
         return;
     auto written = calvane::exchangeFormat(toPath(path));
@@ -436,7 +450,10 @@ void MainWindow::exchangeFormat() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    closeAll();
+    if (!closeAll()) {
+        event->ignore();
+        return;
+    }
     SaveHistory();
     event->accept();
 }

@@ -38,12 +38,15 @@ public:
     void saveActive();
     void saveActiveAs();
     void closeActive();
-    void closeAll();
+    // Closes every child, the last one first; false when one refused (unsaved changes kept).
+    bool closeAll();
     void exchangeFormat();
 
     // EditorHost
     void addToHistory(const QString& binPath) override;
     bool linkBinInteractively(const QString& binPath) override;
+    void openWithDialog() override { Edit3Click(true); }
+    void openDirect(const QString& binPath) override { DirectOpenVexo(binPath); }
 
     const RecentFiles& history() const { return m_history; }
     QMdiArea* mdiArea() const { return m_mdi; }

@@ -55,9 +55,10 @@ QVariant TextGridModel::data(const QModelIndex& index, int role) const {
 bool TextGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || isFixed(index.row(), index.column()))
         return false;
+    const QString previous = QString::fromStdString(m_grid.cell(index.row(), index.column()));
     m_grid.setCell(index.row(), index.column(), value.toString().toStdString());
     emit dataChanged(index, index);
-    emit cellEdited(index.row(), index.column());
+    emit cellEdited(index.row(), index.column(), previous);
     return true;
 }
 

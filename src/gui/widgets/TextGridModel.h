@@ -32,7 +32,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 signals:
-    void cellEdited(int row, int col);
+    // previous is the text the cell held before the edit.
+    void cellEdited(int row, int col, const QString& previous);
 
 private:
     bool isFixed(int row, int col) const;

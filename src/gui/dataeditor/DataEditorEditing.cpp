@@ -1,0 +1,508 @@
+// The data editor's tag tree, grid and editing commands: thin bindings of the core editor.
+
+#include "DataEditorWindow.h"
+
+#include "dataeditor/EditorHost.h"
+#include "gui/AppContext.h"
+#include "widgets/TextGridModel.h"
+
+#include "defedit/DefGridOps.h"
+#include "editor/Clipboard.h"
+#include "editor/DataBlock.h"
+#include "editor/NormalizerMenu.h"
+#include "editor/TagGrid.h"
+#include "editor/UndoCommands.h"
+#include "editor/ValueCommands.h"
+#include "util/Format.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace calvane {
+
+namespace {
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+} // namespace
+
+void DataEditorWindow::buildLayout() {
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("editor_splitter"));
+    m_tree = new QTreeWidget(splitter);
+    m_tree->setObjectName(QStringLiteral("tv"));
+    m_tree->setHeaderHidden(true);
+    m_tree->setMinimumWidth(160);
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this,
+            &DataEditorWindow::treeSelectionChanged);
+
+    m_pages = new QTabWidget(splitter);
+    m_pages->setObjectName(QStringLiteral("pages"));
+    auto* data = new QWidget(m_pages);
+    data->setObjectName(QStringLiteral("DATA"));
+    auto* graphics = new QWidget(m_pages);
+    graphics->setObjectName(QStringLiteral("GRAPHICS"));
+    m_pages->addTab(data, QStringLiteral("DATA"));
+    m_pages->addTab(graphics, QStringLiteral("GRAPHICS"));
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({220, 700});
+
+    auto* layout = new QVBoxLayout(data);
+    layout->setContentsMargins(2, 2, 2, 2);
+    buildEditingToolBar(data);
+
+    m_gridView = new QTableView(data);
+    m_gridView->setObjectName(QStringLiteral("g1"));
+    m_model = new TextGridModel(m_grid, m_gridView);
+    m_model->setColourRule([this](int row, int col) -> std::optional<QColor> {
+        const auto rgb = cellColour(m_current, m_range, row, col, m_grid.cell(row, col));
+        if (!rgb)
+            return std::nullopt;
+        return QColor(rgb->red, rgb->green, rgb->blue);
+    });
+    m_gridView->setModel(m_model);
+    m_gridView->horizontalHeader()->hide();
+    m_gridView->verticalHeader()->hide();
+    m_gridView->verticalHeader()->setDefaultSectionSize(21);
+    m_gridView->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_gridView->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                QAbstractItemView::EditKeyPressed |
+                                QAbstractItemView::AnyKeyPressed);
+    m_gridView->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_gridView->installEventFilter(this);
+    connect(m_gridView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &DataEditorWindow::syncSelectionToGrid);
+    connect(m_model, &TextGridModel::cellEdited, this,
+            [this](int row, int col, const QString& previous) {
+                m_lastEditedCell = std::make_pair(row, col);
+                m_lastEditedText = previous.toStdString();
+            });
+    layout->addWidget(m_gridView, 1);
+    setCentralWidget(splitter);
+
+    buildGridPopup();
+    buildTagPopup();
+}
+
+void DataEditorWindow::buildEditingToolBar(QWidget* page) {
+    auto* bar = new QToolBar(page);
+    bar->setObjectName(QStringLiteral("editing_toolbar"));
+    page->layout()->addWidget(bar);
+    struct Button {
+        const char* name;
+        const char* text;
+        const char* hint;
+        Command command;
+    };
+    const Button buttons[] = {
+        {"undo_tag_button", "Undo Tag",
+         "Undo all changes to this parameter only since file was opened.", Command::UndoTag},
+        {"undo_all_button", "Undo All", "Undo all changes since the editor file was opened",
+         Command::UndoAll},
+        {"add_button", "+", "Add to selected cells", Command::Add},
+        {"subtract_button", "-", "Subtract from selected cells", Command::Subtract},
+        {"add_percent_button", "+%", "Add percentage to selected cells", Command::AddPercent},
+        {"subtract_percent_button", "-%", "Subtract percentage from selected cells",
+         Command::SubtractPercent},
+        {"fill_button", "Fill", "Fill all selected cells with the value in the edit box",
+         Command::Fill},
+        {"smooth_across_button", "Smooth \u2194",
+         "Smooth data horizontally between the selected endpoints.  Uses Linear interpolation",
+         Command::SmoothAcross},
+        {"smooth_down_button", "Smooth \u2195",
+         "Smooth data vertically between the selected endpoints.  Use Linear interpolation",
+         Command::SmoothDown},
+    };
+    for (const Button& b : buttons) {
+        QAction* action = bar->addAction(QString::fromUtf8(b.text));
+        action->setObjectName(QString::fromLatin1(b.name));
+        action->setToolTip(QString::fromLatin1(b.hint));
+        action->setStatusTip(QString::fromLatin1(b.hint));
+        const Command command = b.command;
+        connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
+    }
+    bar->addSeparator();
+    m_amount = new QLineEdit(QStringLiteral("2"), bar);
+    m_amount->setObjectName(QStringLiteral("numeric_data"));
+    m_amount->setMaximumWidth(70);
+    const QString amountHint =
+        QStringLiteral("Amount To Change any of the functions left of the window; Default=2");
+    m_amount->setToolTip(amountHint);
+    m_amount->setStatusTip(amountHint);
+    bar->addWidget(m_amount);
+    auto* up = new QToolButton(bar);
+    up->setObjectName(QStringLiteral("numeric_up"));
+    up->setArrowType(Qt::UpArrow);
+    connect(up, &QToolButton::clicked, this, [this] { stepAmount(+1); });
+    auto* down = new QToolButton(bar);
+    down->setObjectName(QStringLiteral("numeric_down"));
+    down->setArrowType(Qt::DownArrow);
+    connect(down, &QToolButton::clicked, this, [this] { stepAmount(-1); });
+    bar->addWidget(up);
+    bar->addWidget(down);
+    bar->addSeparator();
+    QAction* load = bar->addAction(tr("Load Block"), this, &DataEditorWindow::loadBlock);
+    load->setObjectName(QStringLiteral("load_block_button"));
+    load->setToolTip(QStringLiteral(
+        "Retrieve a saved data block from this file or another.  Size is internally monitored"));
+    QAction* save = bar->addAction(tr("Save Block"), this, &DataEditorWindow::saveBlock);
+    save->setObjectName(QStringLiteral("save_block_button"));
+    save->setToolTip(
+        QStringLiteral("Save a block of data; may retrieve from another file or this one later"));
+}
+
+void DataEditorWindow::stepAmount(int direction) {
+    // The up-down control keeps its own position (-1000..1000, step 2) and writes it.
+    m_amountPosition = std::clamp(m_amountPosition + 2 * direction, -1000, 1000);
+    m_amount->setText(QString::number(m_amountPosition));
+}
+
+void DataEditorWindow::buildGridPopup() {
+    m_gridPopup = new QMenu(this);
+    m_gridPopup->setObjectName(QStringLiteral("grid_popup"));
+    QAction* copy =
+        m_gridPopup->addAction(QStringLiteral("Copy"), this, &DataEditorWindow::copyCells);
+    copy->setObjectName(QStringLiteral("Copy1"));
+    QAction* flip = m_gridPopup->addAction(QStringLiteral("Flip Vertically and Paste"), this,
+                                           [this] { pasteCells(true); });
+    flip->setObjectName(QStringLiteral("FlipVerticallyandPaste1"));
+    QAction* paste =
+        m_gridPopup->addAction(QStringLiteral("Paste"), this, [this] { pasteCells(false); });
+    paste->setObjectName(QStringLiteral("Paste1"));
+    connect(m_gridView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        m_gridPopup->popup(m_gridView->viewport()->mapToGlobal(pos));
+    });
+}
+
+void DataEditorWindow::rebuildNormalizerItems(const std::vector<PopupItem>& items) {
+    for (QAction* action : m_normalizerActions) {
+        m_gridPopup->removeAction(action);
+        action->deleteLater();
+    }
+    m_normalizerActions.clear();
+    for (const PopupItem& item : items) {
+        QAction* action = nullptr;
+        if (item.kind == PopupItem::Kind::Separator) {
+            action = m_gridPopup->addSeparator();
+        } else if (item.kind == PopupItem::Kind::ShowTag) {
+            const QString name = qs(item.caption);
+            action = m_gridPopup->addAction(name, this, [this, name] { showTag(name); });
+        } else {
+            // A link item offers every Table by name.
+            const auto axis =
+                item.kind == PopupItem::Kind::LinkX ? NormalizerAxis::X : NormalizerAxis::Y;
+            action = m_gridPopup->addAction(qs(item.caption));
+            auto* tables = new QMenu(m_gridPopup);
+            for (const std::string& table : tableNames(m_document.definition())) {
+                const std::string name = table;
+                tables->addAction(qs(name), this, [this, name, axis] {
+                    const Status linked =
+                        linkNormalizer(m_document.definition(), m_current, name, axis);
+                    if (!linked)
+                        m_context.dialogs.message(this, tr("Link"), qs(linked.message()));
+                    showTag(qs(m_current.name));
+                });
+            }
+            action->setMenu(tables);
+        }
+        m_normalizerActions << action;
+    }
+}
+
+void DataEditorWindow::buildTagPopup() {
+    m_tagPopup = new QMenu(this);
+    m_tagPopup->setObjectName(QStringLiteral("tag_popup"));
+    QMenu* shift = m_tagPopup->addMenu(QStringLiteral("Shift"));
+    QMenu* all = shift->addMenu(QStringLiteral("All Tags to Level"));
+    QMenu* one = shift->addMenu(QStringLiteral("This Tag to Level"));
+    for (int level = 1; level <= 5; ++level) {
+        QAction* a = all->addAction(QString::number(level), this, [this, level] {
+            setAllLevels(m_document.definition().cells(), level);
+        });
+        a->setObjectName(QStringLiteral("all_tags_level_%1").arg(level));
+        QAction* t = one->addAction(QString::number(level), this, [this, level] {
+            setTagLevel(m_document.definition().cells(), toLower(m_current.name), level);
+        });
+        t->setObjectName(QStringLiteral("this_tag_level_%1").arg(level));
+    }
+    QAction* refresh = m_tagPopup->addAction(QStringLiteral("Refresh"), this,
+                                             [this] { m_host.openDirect(binPath()); });
+    refresh->setObjectName(QStringLiteral("Refresh1"));
+    QAction* open = m_tagPopup->addAction(QStringLiteral("Open New Binary File"), this,
+                                          [this] { m_host.openWithDialog(); });
+    open->setObjectName(QStringLiteral("OpenNewBinaryFile1"));
+    connect(m_tree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_tagPopup->popup(m_tree->viewport()->mapToGlobal(pos)); });
+}
+
+// ---- tree ---------------------------------------------------------------------------------
+
+void DataEditorWindow::rebuildTree() {
+    lowerCaseTagNames(m_document.definition());
+    // The tree is only ever added to: a second bin in this window adds its tags.
+    if (m_treeData.empty())
+        m_treeData = emptyTagTree();
+    addTagsToTree(m_treeData, m_document.definition());
+    m_tree->blockSignals(true);
+    m_tree->clear();
+    addTreeNodes(nullptr, m_treeData);
+    m_tree->expandToDepth(0);
+    m_tree->blockSignals(false);
+    const std::string first = firstTreeTag(m_treeData);
+    if (first.empty())
+        return;
+    const auto found = m_tree->findItems(qs(first), Qt::MatchExactly | Qt::MatchRecursive);
+    if (!found.isEmpty())
+        m_tree->setCurrentItem(found.first());
+}
+
+void DataEditorWindow::addTreeNodes(QTreeWidgetItem* parent, const std::vector<TreeNode>& nodes) {
+    for (const TreeNode& node : nodes) {
+        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
+        item->setText(0, qs(node.text));
+        addTreeNodes(item, node.children);
+    }
+}
+
+void DataEditorWindow::treeSelectionChanged() {
+    const auto selected = m_tree->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString name = selected.first()->text(0);
+    const TagDef tag = m_document.definition().tagByName(toLower(name.toStdString()));
+    m_pages->setCurrentIndex(0);
+    if (tag.name.empty())
+        return; // a category node leaves the grid as it was
+    showTag(name);
+}
+
+// ---- grid ---------------------------------------------------------------------------------
+
+void DataEditorWindow::showTag(const QString& name) {
+    const TagView view = FillTagGrid(m_grid, m_document.image().imageBytes(),
+                                     m_document.definition(), toLower(name.toStdString()));
+    applyView(view);
+}
+
+void DataEditorWindow::applyView(const TagView& view) {
+    m_current = view.tag;
+    if (view.range)
+        m_range = *view.range;
+    if (view.popupItems)
+        rebuildNormalizerItems(*view.popupItems);
+    m_units->setText(qs(view.unitsLabel));
+    statusBar()->showMessage(qs(view.statusLine));
+    m_lastEditedCell.reset();
+    refreshGrid();
+}
+
+void DataEditorWindow::refreshGrid() {
+    m_model->reload();
+    m_gridView->resizeColumnsToContents();
+    const GridRect sel = m_grid.selection();
+    if (m_grid.rowCount() > 0 && m_grid.colCount() > 0) {
+        const QModelIndex from = m_model->index(sel.top, sel.left);
+        const QModelIndex to = m_model->index(sel.bottom, sel.right);
+        m_gridView->selectionModel()->select(QItemSelection(from, to),
+                                             QItemSelectionModel::ClearAndSelect);
+        m_gridView->selectionModel()->setCurrentIndex(from, QItemSelectionModel::NoUpdate);
+    }
+}
+
+void DataEditorWindow::syncSelectionToGrid() {
+    const QModelIndexList indexes = m_gridView->selectionModel()->selectedIndexes();
+    if (indexes.isEmpty())
+        return;
+    GridRect rect{indexes.first().column(), indexes.first().row(), indexes.first().column(),
+                  indexes.first().row()};
+    for (const QModelIndex& index : indexes) {
+        rect.left = std::min(rect.left, index.column());
+        rect.right = std::max(rect.right, index.column());
+        rect.top = std::min(rect.top, index.row());
+        rect.bottom = std::max(rect.bottom, index.row());
+    }
+    m_grid.setSelection(rect);
+}
+
+GridRect DataEditorWindow::selection() const {
+    return m_grid.selection();
+}
+
+void DataEditorWindow::applyEdit(const EditResult& result) {
+    applyView(result.view);
+    for (const std::string& line : result.messages)
+        m_deviceMessages << qs(line);
+    if (!result.clamped.empty())
+        statusBar()->showMessage(qs(clampedText(result.clamped)));
+    updateModified();
+}
+
+void DataEditorWindow::storeGrid() {
+    if (!m_document.loaded())
+        return;
+    applyEdit(storeAndShow(m_document.image(), m_document.definition(), m_current, m_grid));
+}
+
+void DataEditorWindow::runCommand(Command command) {
+    if (!m_document.loaded())
+        return;
+    BinImage& image = m_document.image();
+    const DefFile& def = m_document.definition();
+    const std::string amount = m_amount->text().toStdString();
+    switch (command) {
+    case Command::UndoTag:
+        return applyEdit(undoTag(image, def, m_current, m_grid));
+    case Command::UndoAll:
+        return applyEdit(undoAll(image, def, m_current, m_grid));
+    case Command::Add:
+        return applyEdit(applyValueCommand(image, def, m_current, m_grid, selection(),
+                                           ValueCommand::Add, amount));
+    case Command::Subtract:
+        return applyEdit(applyValueCommand(image, def, m_current, m_grid, selection(),
+                                           ValueCommand::Subtract, amount));
+    case Command::AddPercent:
+        return applyEdit(applyValueCommand(image, def, m_current, m_grid, selection(),
+                                           ValueCommand::AddPercent, amount));
+    case Command::SubtractPercent:
+        return applyEdit(applyValueCommand(image, def, m_current, m_grid, selection(),
+                                           ValueCommand::SubtractPercent, amount));
+    case Command::Fill:
+        return applyEdit(applyValueCommand(image, def, m_current, m_grid, selection(),
+                                           ValueCommand::Fill, amount));
+    case Command::SmoothAcross:
+        return applyEdit(smoothAcross(image, def, m_current, m_grid, selection()));
+    case Command::SmoothDown:
+        return applyEdit(smoothDown(image, def, m_current, m_grid, selection()));
+    }
+}
+
+void DataEditorWindow::saveBlock() {
+    if (!m_document.loaded() || m_current.name.empty())
+        return;
+    const QString file = m_context.dialogs.saveFile(
+        this, tr("Save Block"), QString::fromLatin1(kBlockFilter), QString(),
+        qs(blockSaveName(m_current, m_document.image().binPath())));
+    if (file.isEmpty())
+        return;
+    const Status saved = calvane::saveBlock(m_document.image(), m_current, file.toStdString());
+    if (!saved)
+        m_context.dialogs.message(this, tr("Save Block"), qs(saved.message()));
+}
+
+void DataEditorWindow::loadBlock() {
+    if (!m_document.loaded() || m_current.name.empty())
+        return;
+    const QString file =
+        m_context.dialogs.openFile(this, tr("Load Block"), QString::fromLatin1(kBlockFilter),
+                                   QString(), qs(blockOpenName(m_current)));
+    if (file.isEmpty())
+        return;
+    auto loaded = calvane::loadBlock(m_document.image(), m_document.definition(), m_current, m_grid,
+                                     file.toStdString());
+    if (!loaded) {
+        m_context.dialogs.message(this, tr("Load Block"), qs(loaded.message()));
+        return;
+    }
+    applyEdit(*loaded);
+}
+
+void DataEditorWindow::copyCells() {
+    m_context.clipboard.setText(qs(copyText(m_grid, m_current, selection())));
+}
+
+void DataEditorWindow::pasteCells(bool flipVertically) {
+    if (!m_document.loaded())
+        return;
+    const std::string text = m_context.clipboard.text().toStdString();
+    applyEdit(calvane::pasteText(m_document.image(), m_document.definition(), m_current, m_grid,
+                                 selection(), text, flipVertically));
+}
+
+bool DataEditorWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_gridView && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // Keys reach the view only while no cell editor is open.
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            storeGrid();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape && m_lastEditedCell) {
+            // Escape takes back the last typed cell; the image is not touched.
+            const auto [row, col] = *m_lastEditedCell;
+            m_grid.setCell(row, col, m_lastEditedText);
+            m_lastEditedCell.reset();
+            m_model->reload();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- unsaved changes ----------------------------------------------------------------------
+
+void DataEditorWindow::markSaved() {
+    const auto bytes = m_document.image().imageBytes();
+    m_savedImage.assign(bytes.begin(), bytes.end());
+    updateModified();
+}
+
+void DataEditorWindow::updateModified() {
+    const auto bytes = m_document.image().imageBytes();
+    const bool modified =
+        !std::equal(bytes.begin(), bytes.end(), m_savedImage.begin(), m_savedImage.end());
+    if (modified == m_modified)
+        return;
+    m_modified = modified;
+    setWindowModified(modified);
+    emit modifiedChanged(modified);
+}
+
+bool DataEditorWindow::maybeKeepChanges() {
+    if (!m_modified)
+        return true;
+    switch (m_context.dialogs.askSave(
+        this, tr("Unsaved changes"),
+        tr("%1 has changes that are not saved. Save them into the bins folder?").arg(binPath()))) {
+    case Dialogs::SaveChoice::Save:
+        return SaveBin();
+    case Dialogs::SaveChoice::Discard:
+        return true;
+    case Dialogs::SaveChoice::Cancel:
+        return false;
+    }
+    return false;
+}
+
+void DataEditorWindow::closeEvent(QCloseEvent* event) {
+    if (!maybeKeepChanges()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+QString DataEditorWindow::unitsText() const {
+    return m_units->text();
+}
+
+QString DataEditorWindow::statusText() const {
+    return statusBar()->currentMessage();
+}
+
+} // namespace calvane

@@ -1,0 +1,248 @@
+#include "dataeditor/DataEditorWindow.h"
+#include "gui/AppContext.h"
+#include "main/MainWindow.h"
+#include "support/FakeServices.h"
+
+#include "settings/MemorySettingsStore.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <memory>
+
+using namespace calvane;
+
+namespace {
+const QString kExamples = QStringLiteral(CALVANE_SOURCE_DIR "/examples");
+
+QStringList childTexts(const QTreeWidgetItem* item) {
+    QStringList out;
+    for (int i = 0; i < item->childCount(); ++i)
+        out << item->child(i)->text(0);
+    return out;
+}
+} // namespace
+
+class DataEditorTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MemorySettingsStore> m_store;
+    std::unique_ptr<test::ScriptedDialogs> m_dialogs;
+    std::unique_ptr<test::RecordingLauncher> m_launcher;
+    std::unique_ptr<test::MemoryClipboard> m_clipboard;
+    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<MainWindow> m_main;
+
+    QString home(const QString& name) const { return m_dir->filePath(name); }
+
+    DataEditorWindow* open(const QString& bin) {
+        QFile::copy(kExamples + "/bins/" + bin, home("bins/" + bin));
+        m_main->DirectOpenVexo(home("bins/" + bin));
+        return m_main->lastDataEditor();
+    }
+    std::uint8_t byteAt(DataEditorWindow* editor, std::uint32_t offset) {
+        return editor->document().image().working()[offset];
+    }
+    void select(DataEditorWindow* editor, int top, int left, int bottom, int right) {
+        QTableView* view = editor->gridView();
+        view->selectionModel()->select(
+            QItemSelection(view->model()->index(top, left), view->model()->index(bottom, right)),
+            QItemSelectionModel::ClearAndSelect);
+    }
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        ProgramFolder folder(m_dir->path());
+        QVERIFY(folder.prepare());
+        for (const char* def : {"A9L.def", "X3Z.def", "QZX41.def"})
+            QVERIFY(QFile::copy(kExamples + "/definitions/" + def, home("definitions/") + def));
+        m_store = std::make_unique<MemorySettingsStore>();
+        m_dialogs = std::make_unique<test::ScriptedDialogs>();
+        m_launcher = std::make_unique<test::RecordingLauncher>();
+        m_clipboard = std::make_unique<test::MemoryClipboard>();
+        m_context =
+            std::make_unique<AppContext>(folder, *m_store, *m_dialogs, *m_launcher, *m_clipboard);
+        m_main = std::make_unique<MainWindow>(*m_context);
+        m_main->show();
+    }
+    void cleanup() {
+        // Whatever a test left unsaved is dropped without asking.
+        m_dialogs->saveAnswers = std::deque<Dialogs::SaveChoice>(20, Dialogs::SaveChoice::Discard);
+        m_main.reset();
+        m_context.reset();
+        m_dir.reset();
+    }
+
+    void treeHasTheSixRootsAndSelectsTheFirstTag() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        QVERIFY(editor);
+        QTreeWidget* tree = editor->findChild<QTreeWidget*>("tv");
+        QVERIFY(tree);
+        QStringList roots;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            roots << tree->topLevelItem(i)->text(0);
+        QCOMPARE(roots, (QStringList{"Fuel", "Spark", "AirFlow", "Transmission", "Emissions",
+                                     "Miscellaneous"}));
+        QCOMPARE(childTexts(tree->topLevelItem(0)).first(), QStringLiteral("x_fuel_ect"));
+        QVERIFY(childTexts(tree->topLevelItem(5)).contains("rev_limiter_rpm"));
+        // A Table gets its two normalizer names as children.
+        const auto table =
+            tree->findItems("spark_base_table", Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(table.size(), 1);
+        QCOMPARE(childTexts(table.first()), (QStringList{"x_spark_rpm", "y_spark_load"}));
+        // The first tag of the first root with tags is shown.
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("x_fuel_ect"));
+        QCOMPARE(QString::fromStdString(editor->currentTag().name), QStringLiteral("x_fuel_ect"));
+        QVERIFY(editor->grid().rowCount() > 1);
+        QVERIFY(editor->findChild<QTableView*>("g1"));
+        QVERIFY(editor->findChild<QLineEdit*>("numeric_data"));
+        QCOMPARE(editor->findChild<QLineEdit*>("numeric_data")->text(), QStringLiteral("2"));
+    }
+
+    void selectingATagShowsItsGridUnitsAndStatus() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        QTreeWidget* tree = editor->tree();
+        tree->setCurrentItem(
+            tree->findItems("spark_base_table", Qt::MatchExactly | Qt::MatchRecursive).first());
+        QCOMPARE(QString::fromStdString(editor->grid().cell(0, 1)), QStringLiteral("500"));
+        QCOMPARE(QString::fromStdString(editor->grid().cell(1, 0)), QStringLiteral("0.125"));
+        QVERIFY(editor->statusText().startsWith("  spark_base_table  addr="));
+        // A category node leaves the grid as it was.
+        tree->setCurrentItem(tree->topLevelItem(3));
+        QCOMPARE(QString::fromStdString(editor->currentTag().name),
+                 QStringLiteral("spark_base_table"));
+    }
+
+    void typingAValueAndPressingEnterStoresIt() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        editor->showTag("rev_limiter_rpm");
+        const std::uint32_t addr = editor->currentTag().addr;
+        QTableView* view = editor->gridView();
+        QVERIFY(view->model()->setData(view->model()->index(0, 0), "6500", Qt::EditRole));
+        QVERIFY(!editor->hasUnsavedChanges());
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Return);
+        // XBP 2 on a word: 6500 × 4 = 26000 = 0x6590, low byte first.
+        QCOMPARE(int(byteAt(editor, addr)), 0x90);
+        QCOMPARE(int(byteAt(editor, addr + 1)), 0x65);
+        QCOMPARE(QString::fromStdString(editor->grid().cell(0, 0)), QStringLiteral("6500"));
+        QVERIFY(editor->hasUnsavedChanges());
+        QVERIFY(editor->isWindowModified());
+        QCOMPARE(editor->windowTitle(), home("bins/eec4_a9l.bin"));
+    }
+
+    void escapeTakesBackTheLastTypedCell() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        editor->showTag("rev_limiter_rpm");
+        QTableView* view = editor->gridView();
+        QVERIFY(view->model()->setData(view->model()->index(0, 0), "1", Qt::EditRole));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Escape);
+        QCOMPARE(QString::fromStdString(editor->grid().cell(0, 0)), QStringLiteral("6250"));
+        QVERIFY(!editor->hasUnsavedChanges());
+    }
+
+    void toolbarCommandsWorkOnTheSelection() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        editor->showTag("spark_base_table");
+        select(editor, 1, 1, 1, 3);
+        editor->findChild<QLineEdit*>("numeric_data")->setText("1");
+        editor->findChild<QAction*>("add_button")->trigger();
+        QCOMPARE(QString::fromStdString(editor->grid().cell(1, 1)), QStringLiteral("15"));
+        QCOMPARE(QString::fromStdString(editor->grid().cell(1, 3)), QStringLiteral("20.5"));
+        QCOMPARE(QString::fromStdString(editor->grid().cell(1, 4)), QStringLiteral("22"));
+        QCOMPARE(QString::fromStdString(editor->grid().cell(2, 1)), QStringLiteral("13.5"));
+
+        editor->findChild<QAction*>("undo_tag_button")->trigger();
+        QCOMPARE(QString::fromStdString(editor->grid().cell(1, 1)), QStringLiteral("14"));
+        QVERIFY(!editor->hasUnsavedChanges());
+        const auto hint = editor->findChild<QAction*>("smooth_across_button")->toolTip();
+        QCOMPARE(hint, QStringLiteral("Smooth data horizontally between the selected endpoints.  "
+                                      "Uses Linear interpolation"));
+    }
+
+    void valuesOutOfRangeAreClampedAndReported() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        editor->showTag("spark_base_table"); // signed bytes in half degrees
+        select(editor, 1, 1, 1, 1);
+        editor->findChild<QLineEdit*>("numeric_data")->setText("500");
+        editor->findChild<QAction*>("fill_button")->trigger();
+        QCOMPARE(QString::fromStdString(editor->grid().cell(1, 1)), QStringLiteral("63.5"));
+        QVERIFY(editor->statusText().startsWith("clamped:"));
+    }
+
+    void copyAndPasteGoThroughTheClipboardService() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        editor->showTag("spark_base_table");
+        select(editor, 1, 1, 1, 2);
+        editor->copyCells();
+        QCOMPARE(m_clipboard->content, QStringLiteral("14\n17.5"));
+        m_clipboard->content = QStringLiteral("20 21 stray 22");
+        select(editor, 2, 1, 2, 3);
+        editor->pasteCells(false);
+        QCOMPARE(QString::fromStdString(editor->grid().cell(2, 1)), QStringLiteral("20"));
+        QCOMPARE(QString::fromStdString(editor->grid().cell(2, 2)), QStringLiteral("21"));
+        QCOMPARE(QString::fromStdString(editor->grid().cell(2, 3)), QStringLiteral("19")); // kept
+        QVERIFY(QDir(m_dir->path()).entryList({"s.txt"}).isEmpty());
+    }
+
+    void unsavedChangesAreNeverDroppedSilently() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        editor->showTag("rev_limiter_rpm");
+        select(editor, 0, 0, 0, 0);
+        editor->findChild<QAction*>("add_button")->trigger();
+        QVERIFY(editor->hasUnsavedChanges());
+
+        // Cancel keeps the window, and the main window too.
+        m_dialogs->saveAnswers = {Dialogs::SaveChoice::Cancel, Dialogs::SaveChoice::Cancel};
+        QVERIFY(!m_main->closeAll());
+        QCOMPARE(m_main->dataEditors().size(), 1);
+        QVERIFY(!m_main->close());
+        QCOMPARE(m_main->dataEditors().size(), 1);
+        QCOMPARE(m_dialogs->callsOf("askSave").size(), 2);
+
+        // Open Binary into the same window asks as well.
+        m_dialogs->openAnswers = {home("bins/eec4_a9l.bin")};
+        m_dialogs->saveAnswers = {Dialogs::SaveChoice::Cancel};
+        editor->openBinary();
+        QVERIFY(editor->hasUnsavedChanges());
+
+        // Save writes into the bins folder and closes.
+        m_dialogs->saveAnswers = {Dialogs::SaveChoice::Save};
+        QVERIFY(m_main->closeAll());
+        QTRY_COMPARE(m_main->mdiArea()->subWindowList().size(), 0);
+        QFile saved(home("bins/eec4_a9l.bin"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QFile original(kExamples + "/bins/eec4_a9l.bin");
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QVERIFY(saved.readAll() != original.readAll());
+    }
+
+    void discardClosesWithoutWriting() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        editor->showTag("rev_limiter_rpm");
+        select(editor, 0, 0, 0, 0);
+        editor->findChild<QAction*>("subtract_button")->trigger();
+        m_dialogs->saveAnswers = {Dialogs::SaveChoice::Discard};
+        QVERIFY(m_main->closeAll());
+        QTRY_COMPARE(m_main->mdiArea()->subWindowList().size(), 0);
+        QFile saved(home("bins/eec4_a9l.bin"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QFile original(kExamples + "/bins/eec4_a9l.bin");
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), original.readAll());
+    }
+};
+
+QTEST_MAIN(DataEditorTest)
+#include "DataEditorTest.moc"
