@@ -54,20 +54,20 @@ void DataEditorWindow::buildLayout() {
 
     m_pages = new QTabWidget(splitter);
     m_pages->setObjectName(QStringLiteral("pages"));
-    auto* data = new QWidget(m_pages);
-    data->setObjectName(QStringLiteral("DATA"));
-    auto* graphics = new QWidget(m_pages);
-    graphics->setObjectName(QStringLiteral("GRAPHICS"));
-    m_pages->addTab(data, QStringLiteral("DATA"));
-    m_pages->addTab(graphics, QStringLiteral("GRAPHICS"));
+    auto* dataPage = new QWidget(m_pages);
+    dataPage->setObjectName(QStringLiteral("DATA"));
+    auto* graphicsPage = new QWidget(m_pages);
+    graphicsPage->setObjectName(QStringLiteral("GRAPHICS"));
+    m_pages->addTab(dataPage, QStringLiteral("DATA"));
+    m_pages->addTab(graphicsPage, QStringLiteral("GRAPHICS"));
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({220, 700});
 
-    auto* layout = new QVBoxLayout(data);
+    auto* layout = new QVBoxLayout(dataPage);
     layout->setContentsMargins(2, 2, 2, 2);
-    buildEditingToolBar(data);
+    buildEditingToolBar(dataPage);
 
-    m_gridView = new QTableView(data);
+    m_gridView = new QTableView(dataPage);
     m_gridView->setObjectName(QStringLiteral("g1"));
     m_model = new TextGridModel(m_grid, m_gridView);
     m_model->setColourRule([this](int row, int col) -> std::optional<QColor> {

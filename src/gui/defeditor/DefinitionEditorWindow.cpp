@@ -389,6 +389,7 @@ bool DefinitionEditorWindow::loadDefinition(const QString& path) {
     }
     for (const std::string& warning : loaded->warnings)
         showFailure(tr("Definition file not rewritten"), warning);
+    emit definitionLoaded(path);
     if (loaded->fileMissing) {
         saveAs();
         return true;

@@ -95,6 +95,8 @@ public:
     QMenu* linkPopup() const { return m_linkPopup; }
 
 signals:
+    // A definition was loaded into the holder (Open): its owner may rebuild what it shows.
+    void definitionLoaded(const QString& path);
     // After every successful save of the definition, with the path this holder last loaded.
     void definitionSaved(const QString& lastLoadedPath);
     // File > New opened another editor window.

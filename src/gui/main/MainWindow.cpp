@@ -322,10 +322,6 @@ DataEditorWindow* MainWindow::createDataEditor() {
     sub->resize(900, 620);
     sub->show();
     m_lastEditor = editor;
-    connect(editor, &QObject::destroyed, this, [this, editor] {
-        if (m_lastEditor == editor)
-            m_lastEditor = nullptr;
-    });
     return editor;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/RecentFiles.h"
+#include "dataeditor/DataEditorWindow.h"
 #include "dataeditor/EditorHost.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 
 class QMdiArea;
@@ -82,7 +84,8 @@ private:
     QList<QAction*> m_recentActions;
     RecentFiles m_history;
     bool m_historyLoaded = false;
-    DataEditorWindow* m_lastEditor = nullptr;
+    // Cleared by Qt when the editor goes away.
+    QPointer<DataEditorWindow> m_lastEditor;
     std::function<int()> m_historyLength;
     std::function<void()> m_about;
 };
