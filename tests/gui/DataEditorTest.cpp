@@ -1,4 +1,5 @@
 #include "dataeditor/DataEditorWindow.h"
+#include "defeditor/DefinitionEditorWindow.h"
 #include "gui/AppContext.h"
 #include "main/MainWindow.h"
 #include "support/FakeServices.h"
@@ -241,6 +242,44 @@ private slots:
         QFile original(kExamples + "/bins/eec4_a9l.bin");
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), original.readAll());
+    }
+
+    void savingTheDefinitionReopensTheEditorsThatShowIt() {
+        QPointer<DataEditorWindow> editor = open("eec4_a9l.bin");
+        QPointer<DataEditorWindow> other = open("eec5_two_bank.bin");
+        editor->showTag("rev_limiter_rpm");
+        select(editor, 0, 0, 0, 0);
+        editor->findChild<QAction*>("add_button")->trigger();
+        DefinitionEditorWindow* defEditor = editor->showDefinitionEditor(false);
+        QCOMPARE(defEditor->windowTitle(), home("definitions/A9L.def"));
+        // The tag rows are shared: a rename in the editor is the data editor's too.
+        defEditor->definition().cells().setCell(1, colNAME, "x_fuel_ect_renamed");
+        QCOMPARE(editor->document().definition().cell(1, colNAME),
+                 std::string("x_fuel_ect_renamed"));
+
+        m_dialogs->saveAnswers = {Dialogs::SaveChoice::Discard};
+        QVERIFY(defEditor->save());
+        QTRY_VERIFY(editor.isNull());
+        QCOMPARE(m_dialogs->callsOf("askSave").size(), 1);
+        QVERIFY(!other.isNull()); // another definition: left alone
+        QCOMPARE(m_main->dataEditors().size(), 2);
+        DataEditorWindow* reopened = m_main->lastDataEditor();
+        QCOMPARE(reopened->binPath(), home("bins/eec4_a9l.bin"));
+        QVERIFY(!reopened->tree()
+                     ->findItems("x_fuel_ect_renamed", Qt::MatchExactly | Qt::MatchRecursive)
+                     .isEmpty());
+    }
+
+    void cancelKeepsAnEditorThatTheDefinitionSaveWouldReopen() {
+        QPointer<DataEditorWindow> editor = open("eec4_a9l.bin");
+        editor->showTag("rev_limiter_rpm");
+        select(editor, 0, 0, 0, 0);
+        editor->findChild<QAction*>("add_button")->trigger();
+        m_dialogs->saveAnswers = {Dialogs::SaveChoice::Cancel};
+        QVERIFY(editor->showDefinitionEditor(true)->save());
+        QTRY_COMPARE(m_dialogs->callsOf("askSave").size(), 1);
+        QVERIFY(!editor.isNull());
+        QVERIFY(editor->hasUnsavedChanges());
     }
 };
 

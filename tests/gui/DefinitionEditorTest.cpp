@@ -767,7 +767,8 @@ private slots:
         QCOMPARE(tabText(0), QStringLiteral("Tags[2]"));
         // R - 1: the blank link row of a fresh list counts.
         QCOMPARE(tabText(1), QStringLiteral("Link Files[1]"));
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("DEFINITION FILE EDITOR"));
+        // The holder was loaded from a file: the caption names it, so Save writes there.
+        QCOMPARE(m_window->windowTitle(), path);
         QCOMPARE(m_window->lastLoadedPath(), path);
 
         QVERIFY(m_window->tagModel()->setData(index(2, colNAME), "changed", Qt::EditRole));

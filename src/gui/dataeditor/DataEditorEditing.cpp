@@ -489,6 +489,11 @@ bool DataEditorWindow::maybeKeepChanges() {
     return false;
 }
 
+void DataEditorWindow::discardChanges() {
+    m_modified = false;
+    setWindowModified(false);
+}
+
 void DataEditorWindow::closeEvent(QCloseEvent* event) {
     if (!maybeKeepChanges()) {
         event->ignore();

@@ -1,6 +1,7 @@
 #include "DataEditorWindow.h"
 
 #include "dataeditor/EditorHost.h"
+#include "defeditor/DefinitionEditorWindow.h"
 #include "gui/AppContext.h"
 #include "widgets/ClickableLabel.h"
 
@@ -81,6 +82,12 @@ void DataEditorWindow::buildMenus() {
 
     QMenu* defs = menuBar()->addMenu(QStringLiteral("Definitions"));
     defs->setObjectName(QStringLiteral("Definitions1"));
+    QAction* tags =
+        defs->addAction(QStringLiteral("&Tags"), this, [this] { showDefinitionEditor(false); });
+    tags->setObjectName(QStringLiteral("Tags1"));
+    QAction* linksAction =
+        defs->addAction(QStringLiteral("&Links"), this, [this] { showDefinitionEditor(true); });
+    linksAction->setObjectName(QStringLiteral("Links1"));
     QAction* defSaveAs =
         defs->addAction(QStringLiteral("Save &As..."), this, &DataEditorWindow::saveDefinitionAs);
     defSaveAs->setObjectName(QStringLiteral("DefinitionSaveAs1"));
@@ -145,6 +152,8 @@ bool DataEditorWindow::load(const QString& binPath, int byteConfig, const char* 
     setInfo(separator, m_document.image().fileLength());
     markSaved();
     rebuildTree();
+    if (m_defEditor)
+        m_defEditor->refreshFromHolder();
     for (const std::string& warning : report.definition.warnings)
         statusBar()->showMessage(toQString(warning));
     return true;
@@ -229,15 +238,14 @@ void DataEditorWindow::openBinary() {
         QStringLiteral("*.PBF"));
     if (path.isEmpty())
         return;
+    if (!links.IsBinLinked(path.toStdString())) {
+        if (m_context.dialogs.confirm(this, QString::fromLatin1(kNotLinkedCaption) + path,
+                                      toQString(notLinkedBeforeEditingText(path.toStdString()))))
+            showDefinitionEditor(true);
+        return;
+    }
     if (!maybeKeepChanges())
         return;
-    if (!links.IsBinLinked(path.toStdString())) {
-        if (!m_context.dialogs.confirm(this, QString::fromLatin1(kNotLinkedCaption) + path,
-                                       toQString(notLinkedBeforeEditingText(path.toStdString()))))
-            return;
-        if (!m_host.linkBinInteractively(path))
-            return;
-    }
     LoadTree(path);
 }
 
@@ -268,6 +276,29 @@ void DataEditorWindow::showFileTimes() {
     };
     m_context.dialogs.message(this, tr("File times"),
                               block(binPath()) + block(toQString(m_document.image().defPath())));
+}
+
+DefinitionEditorWindow* DataEditorWindow::showDefinitionEditor(bool linksPage) {
+    if (!m_defEditor) {
+        m_defEditor = new DefinitionEditorWindow(m_context, m_document.definition(),
+                                                 m_document.links(), this);
+        // Queued: the refresh may close this very window.
+        connect(
+            m_defEditor, &DefinitionEditorWindow::definitionSaved, this,
+            [this](const QString& path) { m_host.refreshEditorsOf(path); }, Qt::QueuedConnection);
+        connect(m_defEditor, &DefinitionEditorWindow::definitionLoaded, this, [this] {
+            m_treeData.clear();
+            rebuildTree();
+        });
+    }
+    m_defEditor->refreshFromHolder();
+    if (linksPage)
+        m_defEditor->showLinksPage();
+    else
+        m_defEditor->showTagsPage();
+    m_defEditor->show();
+    m_defEditor->raise();
+    return m_defEditor;
 }
 
 } // namespace calvane

@@ -7,6 +7,7 @@
 #include "grid/TextGrid.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <optional>
 
 class QLabel;
@@ -22,6 +23,7 @@ namespace calvane {
 
 struct AppContext;
 class ClickableLabel;
+class DefinitionEditorWindow;
 class EditorHost;
 class TextGridModel;
 
@@ -71,6 +73,11 @@ public:
     // last loaded or saved. True when it is fine to go on.
     bool maybeKeepChanges();
     bool hasUnsavedChanges() const { return m_modified; }
+    // After the user chose Discard elsewhere: closing no longer asks.
+    void discardChanges();
+
+    // Definitions → Tags / Links: this window's definition editor over its own holder.
+    DefinitionEditorWindow* showDefinitionEditor(bool linksPage);
 
     QString binPath() const;
     EditorDocument& document() { return m_document; }
@@ -144,6 +151,7 @@ private:
     QMenu* m_gridPopup = nullptr;
     QList<QAction*> m_normalizerActions;
     QMenu* m_tagPopup = nullptr;
+    QPointer<DefinitionEditorWindow> m_defEditor;
 };
 
 using TForm11 = DataEditorWindow;

@@ -336,8 +336,11 @@ void DefinitionEditorWindow::updateLinkCounter() {
 void DefinitionEditorWindow::refreshFromHolder() {
     tagRowsReplaced();
     m_linkModel->reload();
-    if (!m_def.path().empty())
+    // A holder loaded by its owner names its file: Save writes there.
+    if (!m_def.path().empty()) {
+        setWindowTitle(QString::fromStdString(m_def.path().string()));
         updateTagCounter();
+    }
     if (!m_links.file().empty())
         updateLinkCounter();
 }

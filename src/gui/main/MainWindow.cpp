@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "dataeditor/DataEditorWindow.h"
+#include "defeditor/DefinitionEditorWindow.h"
 #include "gui/AppContext.h"
 
 #include "app/DefinitionFinder.h"
@@ -139,9 +140,9 @@ void MainWindow::buildMenus() {
     m_binaryMenu = menuBar()->addMenu(QStringLiteral("Binary"));
     m_binaryMenu->setObjectName(QStringLiteral("MAF1"));
     addAction(m_binaryMenu, QStringLiteral("Link Definition File"), "LinkDefinitionFile1",
-              tr("Link a bin to a definition file"));
+              tr("Link a bin to a definition file"), [this] { openDefinitionEditor(); });
     addAction(m_binaryMenu, QStringLiteral("Build Definition File"), "BuildDefinitionFile1",
-              tr("Edit definition files and links"));
+              tr("Edit definition files and links"), [this] { openDefinitionEditor(); });
     QAction* explorer =
         addAction(m_binaryMenu, QStringLiteral("Explorer"), "Explorer1", tr("Binary Explorer"));
     explorer->setEnabled(false);
@@ -296,14 +297,40 @@ bool MainWindow::linkWithDialog(DefLinkList& links, const QString& rowPath) {
     return links.IsBinLinked(rowPath.toStdString()) && !def.isEmpty();
 }
 
-bool MainWindow::linkBinInteractively(const QString& binPath) {
-    DefLinkList links;
-    const Status loaded = links.LoadLinkList(toPath(linkListFile()));
-    if (!loaded) {
-        m_context.dialogs.message(this, tr("Link list"), toQString(loaded.message()));
-        return false;
+void MainWindow::refreshEditorsOf(const QString& definitionPath) {
+    const QString key = definitionPath.toLower();
+    QStringList reopen;
+    for (DataEditorWindow* editor : dataEditors()) {
+        if (QString::fromStdString(editor->document().image().defPath()).toLower() != key)
+            continue;
+        // A window whose changes the user keeps (Cancel) stays as it is.
+        if (!editor->maybeKeepChanges())
+            continue;
+        editor->discardChanges();
+        reopen << editor->binPath();
+        if (QWidget* frame = editor->parentWidget())
+            frame->close();
+        else
+            editor->close();
     }
-    return linkWithDialog(links, binPath);
+    for (const QString& bin : reopen)
+        DirectOpenVexo(bin);
+    if (!reopen.isEmpty())
+        m_mdi->tileSubWindows();
+}
+
+DefinitionEditorWindow* MainWindow::openDefinitionEditor() {
+    auto* editor = new DefinitionEditorWindow(m_context, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    connect(editor, &DefinitionEditorWindow::definitionSaved, this, &MainWindow::refreshEditorsOf,
+            Qt::QueuedConnection);
+    connect(editor, &DefinitionEditorWindow::editorOpened, this,
+            [this](DefinitionEditorWindow* opened) {
+                connect(opened, &DefinitionEditorWindow::definitionSaved, this,
+                        &MainWindow::refreshEditorsOf, Qt::QueuedConnection);
+            });
+    editor->show();
+    return editor;
 }
 
 DataEditorWindow* MainWindow::createDataEditor() {

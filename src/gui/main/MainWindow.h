@@ -16,6 +16,7 @@ namespace calvane {
 
 struct AppContext;
 class DataEditorWindow;
+class DefinitionEditorWindow;
 class DefLinkList;
 
 // The MDI frame: menus, tool bar, recent files, and opening bins into data editors.
@@ -46,7 +47,9 @@ public:
 
     // EditorHost
     void addToHistory(const QString& binPath) override;
-    bool linkBinInteractively(const QString& binPath) override;
+    void refreshEditorsOf(const QString& definitionPath) override;
+    // "Build Definition File" and "Link Definition File": a standalone definition editor.
+    DefinitionEditorWindow* openDefinitionEditor();
     void openWithDialog() override { Edit3Click(true); }
     void openDirect(const QString& binPath) override { DirectOpenVexo(binPath); }
 
