@@ -2,13 +2,11 @@
 #include "Commands.h"
 
 #include "defs/DefFile.h"
-#include "defs/PlainContainer.h"
 #include "defs/Scramble.h"
 #include "util/FileIO.h"
 
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace calvane::cli {
 
@@ -23,29 +21,6 @@ void printRows(const TextGrid& grid) {
         }
         std::cout << '\n';
     }
-}
-
-// Reads a definition file as it is on disk, scrambled or plain, without changing it.
-Result<TextGrid> readDefinitionRows(const std::string& path) {
-    auto file = readFileBytes(path);
-    if (!file)
-        return file.status();
-    Bytes plain;
-    if (startsWithMarker(*file)) {
-        auto unscrambled = unscrambleBytes(*file, path);
-        if (!unscrambled)
-            return unscrambled.status();
-        plain = std::move(*unscrambled);
-    } else {
-        plain = std::move(*file);
-    }
-    auto grid = decodeContainer(plain, path);
-    if (!grid)
-        return grid.status();
-    if (grid->colCount() != kDefColumnCount)
-        return Status::failure(path + ": " + std::to_string(grid->colCount()) +
-                               " columns instead of 19: not a definition file");
-    return grid;
 }
 
 std::vector<std::string> splitTabs(const std::string& line) {
@@ -113,7 +88,7 @@ int defShow(const Words& words) {
     auto rows = readDefinitionRows(path);
     if (!rows)
         return fail(rows.message());
-    printRows(*rows);
+    printRows(rows->rows);
     return kExitOk;
 }
 

@@ -2,8 +2,6 @@
 #include "Commands.h"
 
 #include "defs/DefFile.h"
-#include "defs/PlainContainer.h"
-#include "defs/Scramble.h"
 #include "editor/GridShape.h"
 #include "editor/TagGrid.h"
 #include "editor/TagTree.h"
@@ -26,34 +24,13 @@ struct Session {
     std::string defPath;
 };
 
-// The definition as the data editor holds it, read without touching the file: unscrambled
-// in memory, names corrected and lower-cased in memory only.
+// The definition as the data editor holds it, read without touching the file: names
+// corrected and lower-cased in memory only.
 Status readDefinition(DefFile& def, const std::string& path) {
-    if (!fileExists(path))
-        return Status::failure(path + ": no such file");
-    auto file = readFileBytes(path);
-    if (!file)
-        return file.status();
-    Bytes plain;
-    if (startsWithMarker(*file)) {
-        auto unscrambled = unscrambleBytes(*file, path);
-        if (!unscrambled)
-            return unscrambled.status();
-        plain = std::move(*unscrambled);
-    } else {
-        plain = std::move(*file);
-    }
-    auto grid = decodeContainer(plain, path);
-    if (!grid)
-        return grid.status();
-    if (grid->colCount() != kDefColumnCount)
-        return Status::failure(path + ": " + std::to_string(grid->colCount()) +
-                               " columns instead of 19: not a definition file");
-    grid->setFixed(1, 0);
-    def.cells() = std::move(*grid);
-    if (def.cells().rowCount() < 1)
-        def.setHeaderRow();
-    def.setPath(path);
+    auto read = readDefinitionFile(path);
+    if (!read)
+        return read.status();
+    def = std::move(*read);
     def.FixTagNames();
     lowerCaseTagNames(def);
     return Status::success();

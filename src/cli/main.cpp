@@ -2,6 +2,7 @@
 
 #include "CliArgs.h"
 #include "Commands.h"
+#include "HexCommands.h"
 
 #include <clocale>
 #include <iostream>
@@ -40,6 +41,10 @@ Tags (DEF is read without being changed; OUT gets the changed image)
                                         OP: add, sub, addpct, subpct, fill, smooth-across,
                                         smooth-down; grid coordinates; amount 2 by default
 
+Hex editor
+  hex search FILE TEXT [--word]         offsets of the rows holding a match, one a line
+  hex tip FILE OFFSET [--def DEF]       the tooltip for the byte at OFFSET (hex); DEF read unchanged
+
 Exit status: 0 success, 1 failure (one line on stderr), 2 wrong usage.
 )";
 
@@ -58,8 +63,9 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     static const std::map<std::string, int (*)(const Words&)> commands = {
-        {"identify", runIdentify}, {"layout", runLayout}, {"image", runImage}, {"burn", runBurn},
-        {"swap", runSwap},         {"def", runDef},       {"link", runLink},   {"tag", runTag},
+        {"identify", runIdentify}, {"layout", runLayout}, {"image", runImage},
+        {"burn", runBurn},         {"swap", runSwap},     {"def", runDef},
+        {"link", runLink},         {"hex", runHex},       {"tag", runTag},
     };
     const auto command = commands.find(all[0]);
     if (command == commands.end()) {

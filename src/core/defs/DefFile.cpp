@@ -178,20 +178,14 @@ Result<fs::path> SaveDefFile(const DefFile& def, const fs::path& path) {
     return target;
 }
 
-Result<DefLoadReport> LoadDefFile(DefFile& def, const fs::path& path) {
-    def.setPath(path);
-    DefLoadReport report;
-    if (!fileExists(path)) {
-        def.setHeaderRow();
-        report.fileMissing = true;
-        return report;
-    }
+Result<DefinitionRows> readDefinitionRows(const fs::path& path) {
     auto file = readFileBytes(path);
     if (!file)
         return file.status();
-    const bool scrambled = startsWithMarker(*file);
+    DefinitionRows out;
+    out.scrambled = startsWithMarker(*file);
     Bytes plain;
-    if (scrambled) {
+    if (out.scrambled) {
         auto unscrambled = unscrambleBytes(*file, path.string());
         if (!unscrambled)
             return unscrambled.status();
@@ -206,7 +200,38 @@ Result<DefLoadReport> LoadDefFile(DefFile& def, const fs::path& path) {
         return Status::failure(path.string() + ": " + std::to_string(grid->colCount()) +
                                " columns instead of 19: not a definition file");
     grid->setFixed(1, 0);
-    def.cells() = std::move(*grid);
+    out.rows = std::move(*grid);
+    return out;
+}
+
+Result<DefFile> readDefinitionFile(const fs::path& path) {
+    if (!fileExists(path))
+        return Status::failure(path.string() + ": no such file");
+    auto read = readDefinitionRows(path);
+    if (!read)
+        return read.status();
+    DefFile def;
+    def.cells() = std::move(read->rows);
+    if (def.cells().rowCount() < 1)
+        def.setHeaderRow();
+    def.setPath(path);
+    def.rebuildIndexes();
+    return def;
+}
+
+Result<DefLoadReport> LoadDefFile(DefFile& def, const fs::path& path) {
+    def.setPath(path);
+    DefLoadReport report;
+    if (!fileExists(path)) {
+        def.setHeaderRow();
+        report.fileMissing = true;
+        return report;
+    }
+    auto read = readDefinitionRows(path);
+    if (!read)
+        return read.status();
+    const bool scrambled = read->scrambled;
+    def.cells() = std::move(read->rows);
     if (def.cells().rowCount() < 1)
         def.setHeaderRow();
 

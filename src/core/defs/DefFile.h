@@ -72,6 +72,17 @@ struct DefLoadReport {
 
 inline constexpr const char* kIntegrityCaption = "DEFINITION FILE INTEGRITY ERROR--";
 
+// A definition file's rows, scrambled or plain, read without changing the file: refused
+// when damaged or when it does not have 19 columns. `scrambled` tells which layout it had.
+struct DefinitionRows {
+    TextGrid rows;
+    bool scrambled = false;
+};
+Result<DefinitionRows> readDefinitionRows(const std::filesystem::path& path);
+
+// The same into a holder (path set, indexes built), with nothing corrected.
+Result<DefFile> readDefinitionFile(const std::filesystem::path& path);
+
 // Fills the holder from a scrambled or plain definition file. Refused, leaving the cells as
 // they were, when the column count is not 19 or the file is damaged.
 Result<DefLoadReport> LoadDefFile(DefFile& def, const std::filesystem::path& path);

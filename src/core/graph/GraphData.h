@@ -1,0 +1,81 @@
+#pragma once
+
+// What the data editor's charts draw from the grid of the current tag, and what a dragged
+// line writes back into it. The charts themselves only feed these points to their series.
+
+#include "defs/TagDef.h"
+#include "grid/TextGrid.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calvane {
+
+struct GraphPoint {
+    double x = 0;
+    double y = 0;
+    bool operator==(const GraphPoint&) const = default;
+};
+
+// x: column axis, y: cell value, z: row axis.
+struct SurfacePoint {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+    bool operator==(const SurfacePoint&) const = default;
+};
+
+enum class GraphKind { None, Table, Function };
+// By TYPE: a Function when it contains "Function", else a Table when it contains "Table".
+GraphKind graphKind(const TagDef& tag);
+
+// A grid text read as a real: C-style, leading blanks allowed, not a number reads as 0.
+double graphReal(std::string_view text);
+
+// Header texts read as reals; when they are all equal (empty ones read as 0) the axis
+// falls back to the positions 1, 2, … N.
+std::vector<double> axisValues(const std::vector<std::string>& headers);
+// Row 0 from column 1 on, and column 0 from row 1 on.
+std::vector<double> columnAxisValues(const TextGrid& grid);
+std::vector<double> rowAxisValues(const TextGrid& grid);
+
+// One point per data cell of a Table grid, column by column (column 1 first, and within a
+// column row 1 first).
+std::vector<SurfacePoint> surfacePoints(const TextGrid& grid);
+// The same points as rows of equal z, rows by ascending z and each row by ascending x: the
+// layout a surface renderer expects whatever order the headers run in.
+std::vector<std::vector<SurfacePoint>> surfaceRows(const TextGrid& grid);
+
+// Column 0 as x, column 1 as y, for every grid row from 1, in grid order.
+std::vector<GraphPoint> functionPoints(const TextGrid& grid);
+// The same ordered by ascending x (stable): the order the line series keeps.
+std::vector<GraphPoint> sortedByX(std::vector<GraphPoint> points);
+
+struct ChartTitles {
+    std::string chart;
+    std::string bottom;
+    std::string left;
+    std::string depth; // empty for a Function
+    bool operator==(const ChartTitles&) const = default;
+};
+ChartTitles tableTitles(const TagDef& tag);
+ChartTitles functionTitles(const TagDef& tag);
+
+// After a drag: the k-th smallest x goes into grid row ROWS − k, x into column 0 and y into
+// column 1 as 15-digit texts, so row 1 receives the largest x. Rows outside the grid and
+// points beyond ROWS are left out.
+void writeBackPoints(TextGrid& grid, const TagDef& tag, std::vector<GraphPoint> points);
+
+// The text of `glabel` while a point is dragged.
+std::string dragLabelText(double x, double y);
+// Where `glabel` goes for a mouse position: 45 px left of it and 20 px above.
+GraphPoint dragLabelPosition(double mouseX, double mouseY);
+
+// The index of the point nearest to `at` within `radius` (all in the same units, e.g.
+// pixels), or nothing; the first of equally near points wins.
+std::optional<std::size_t> nearestPoint(const std::vector<GraphPoint>& points, GraphPoint at,
+                                        double radius);
+
+} // namespace calvane

@@ -1,0 +1,238 @@
+// What the data editor's charts draw from the grid, and what a dragged line writes back.
+
+#include "graph/GraphData.h"
+#include "EditFixture.h"
+#include "editor/EditResult.h"
+#include "editor/TagGrid.h"
+
+#include <gtest/gtest.h>
+
+namespace calvane {
+namespace {
+
+using test::makeDef;
+using test::makeImage;
+using test::slice;
+
+TextGrid gridOf(std::vector<std::vector<std::string>> rows, int fixedRows, int fixedCols) {
+    TextGrid grid(static_cast<int>(rows.size()), static_cast<int>(rows.front().size()), fixedRows,
+                  fixedCols);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        grid.setRow(r, rows[static_cast<std::size_t>(r)]);
+    return grid;
+}
+
+TEST(GraphAxis, HeadersReadAsRealsUnlessAllEqual) {
+    struct Case {
+        std::vector<std::string> headers;
+        std::vector<double> values;
+    };
+    const Case cases[] = {
+        {{"500", "1000", "2500"}, {500, 1000, 2500}},
+        {{"2.5", " -0.125", "+7"}, {2.5, -0.125, 7}},
+        {{"3000", "2000", "1000"}, {3000, 2000, 1000}},
+        {{"", "", "", ""}, {1, 2, 3, 4}},
+        {{"7", "7", "7"}, {1, 2, 3}},
+        {{"0", "", "rpm"}, {1, 2, 3}}, // all read as 0
+        {{"rpm", "5"}, {0, 5}},
+        {{"12"}, {1}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const auto& h : c.headers)
+            label += "[" + h + "]";
+        EXPECT_EQ(axisValues(c.headers), c.values) << label;
+    }
+}
+
+TEST(GraphAxis, TableAxesComeFromRowZeroAndColumnZero) {
+    const TextGrid grid = gridOf(
+        {{"corner", "500", "1000", "2000"}, {"0.25", "10", "11", "12"}, {"0.75", "20", "21", "22"}},
+        1, 1);
+    EXPECT_EQ(columnAxisValues(grid), (std::vector<double>{500, 1000, 2000}));
+    EXPECT_EQ(rowAxisValues(grid), (std::vector<double>{0.25, 0.75}));
+}
+
+TEST(GraphSurface, OnePointPerCellColumnByColumn) {
+    const TextGrid grid = gridOf(
+        {{"", "500", "1000", "2000"}, {"0.25", "10", "11.5", "-12"}, {"0.75", "20", "x", "22"}}, 1,
+        1);
+    const std::vector<SurfacePoint> expected = {
+        {500, 10, 0.25},    {500, 20, 0.75},
+        {1000, 11.5, 0.25}, {1000, 0, 0.75}, // not a number reads as 0
+        {2000, -12, 0.25},  {2000, 22, 0.75},
+    };
+    EXPECT_EQ(surfacePoints(grid), expected);
+}
+
+using GraphOnEditedTags = test::EditorTest;
+
+TEST_F(GraphOnEditedTags, TableWithEmptyHeadersIsDrawnAgainstCellNumbers) {
+    // The fixture's 3 × 4 table has no normalizers, so FillTagGrid leaves its headers empty.
+    show("tb");
+    const std::vector<SurfacePoint> points = surfacePoints(grid);
+    ASSERT_EQ(points.size(), 12u);
+    const std::vector<std::uint8_t> bytes = tbBytes();
+    for (int k = 0; k < 4; ++k)
+        for (int l = 0; l < 3; ++l) {
+            const SurfacePoint p = points[static_cast<std::size_t>(k * 3 + l)];
+            EXPECT_EQ(p, (SurfacePoint{k + 1.0, double(bytes[std::size_t(l * 4 + k)]), l + 1.0}))
+                << k << "," << l;
+        }
+}
+
+TEST_F(GraphOnEditedTags, FunctionPointsAreItsDecodedRows) {
+    show("fn");
+    EXPECT_EQ(functionPoints(grid), (std::vector<GraphPoint>{{16, 1}, {32, -2}, {48, 3}}));
+}
+
+TEST(GraphSurface, RowsAreOrderedByAscendingAxes) {
+    // Headers that run downwards still give rows of ascending z, each of ascending x.
+    const TextGrid grid = gridOf(
+        {{"", "3000", "1000", "2000"}, {"0.9", "1", "2", "3"}, {"0.1", "4", "5", "6"}}, 1, 1);
+    const auto rows = surfaceRows(grid);
+    const std::vector<std::vector<SurfacePoint>> expected = {
+        {{1000, 5, 0.1}, {2000, 6, 0.1}, {3000, 4, 0.1}},
+        {{1000, 2, 0.9}, {2000, 3, 0.9}, {3000, 1, 0.9}},
+    };
+    EXPECT_EQ(rows, expected);
+}
+
+TEST(GraphFunction, PointsAreColumnsZeroAndOneOfEveryRow) {
+    const TextGrid grid = gridOf(
+        {{"VOLTS", "FLOW", "extra"}, {"5", "300", "9"}, {"2.5", "-1.25", "9"}, {"", "7", "9"}}, 1,
+        0);
+    EXPECT_EQ(functionPoints(grid), (std::vector<GraphPoint>{{5, 300}, {2.5, -1.25}, {0, 7}}));
+    EXPECT_EQ(sortedByX(functionPoints(grid)),
+              (std::vector<GraphPoint>{{0, 7}, {2.5, -1.25}, {5, 300}}));
+}
+
+TEST(GraphKinds, TypeDecidesTheGraph) {
+    struct Case {
+        const char* type;
+        GraphKind kind;
+    };
+    for (const Case& c : {Case{"Table", GraphKind::Table}, Case{"Function", GraphKind::Function},
+                          Case{"Scalar", GraphKind::None}, Case{"Unknown", GraphKind::None},
+                          Case{"", GraphKind::None}, Case{"Function2", GraphKind::Function}}) {
+        TagDef tag;
+        tag.type = c.type;
+        EXPECT_EQ(graphKind(tag), c.kind) << c.type;
+    }
+}
+
+TEST(GraphTitles, UpperCasedFromTheTag) {
+    TagDef tag;
+    tag.name = "spark_base_table";
+    tag.colName = "Rpm";
+    tag.rowName = "load";
+    tag.rowUnits = "deg btdc";
+    EXPECT_EQ(tableTitles(tag), (ChartTitles{"SPARK_BASE_TABLE", "RPM", "DEG BTDC", "LOAD"}));
+    EXPECT_EQ(functionTitles(tag), (ChartTitles{"SPARK_BASE_TABLE", "LOAD", "RPM", ""}));
+}
+
+// A byte Function whose rows hold x descending: (50, 5), (30, 6), (10, 7).
+class GraphWriteBack : public ::testing::Test {
+protected:
+    DefFile def =
+        makeDef({{.name = "fd", .addr = "8", .size = 1, .rows = 3, .cols = 2, .type = "Function"}});
+    BinImage image = makeImage(0x20, 0, {{8, {50, 5, 30, 6, 10, 7}}});
+    TextGrid grid;
+    TagDef tag;
+
+    void SetUp() override { tag = FillTagGrid(grid, image.imageBytes(), def, "fd").tag; }
+    // The line series as the chart holds it: ascending x.
+    std::vector<GraphPoint> series() const { return sortedByX(functionPoints(grid)); }
+    void store() { StoreTagGrid(grid, editableBytes(image), tag); }
+};
+
+TEST_F(GraphWriteBack, DraggingTheLargestXChangesRowOne) {
+    std::vector<GraphPoint> points = series();
+    ASSERT_EQ(points.back(), (GraphPoint{50, 5}));
+    points.back() = {60, 9};
+    writeBackPoints(grid, tag, points);
+    EXPECT_EQ(test::cells(grid, 1, 0, 3, 1),
+              (std::vector<std::string>{"60", "9", "30", "6", "10", "7"}));
+    store();
+    EXPECT_EQ(slice(image, 8, 6), (std::vector<std::uint8_t>{60, 9, 30, 6, 10, 7}));
+}
+
+TEST_F(GraphWriteBack, PointsAreSortedByXBeforeTheyAreWritten) {
+    struct Case {
+        std::size_t moved;
+        GraphPoint to;
+        std::vector<std::string> rows; // grid rows 1..3, columns 0 and 1
+    };
+    const Case cases[] = {
+        // The smallest x dragged past both others lands in row 1.
+        {0, {55, 1}, {"55", "1", "50", "5", "30", "6"}},
+        // The middle one dragged below the smallest lands in row 3.
+        {1, {4, 2}, {"50", "5", "10", "7", "4", "2"}},
+        // Moved only in y: the rows keep their places.
+        {1, {30, -3.5}, {"50", "5", "30", "-3.5", "10", "7"}},
+        // 15 significant digits, as any value the grid shows.
+        {2,
+         {1.0 / 3.0, 2.0 / 3.0},
+         {"30", "6", "10", "7", "0.333333333333333", "0.666666666666667"}},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::vector<GraphPoint> points = series();
+        points[c.moved] = c.to;
+        writeBackPoints(grid, tag, points);
+        EXPECT_EQ(test::cells(grid, 1, 0, 3, 1), c.rows) << c.moved;
+    }
+}
+
+TEST_F(GraphWriteBack, OnlyColumnsZeroAndOneOfTheTagRowsAreWritten) {
+    TextGrid wide = gridOf({{"X", "Y", "Z"}, {"1", "2", "keep"}, {"3", "4", "keep"}}, 1, 0);
+    TagDef t;
+    t.rows = 2;
+    t.type = "Function";
+    // More points than rows: the ones beyond ROWS have no row to go to.
+    writeBackPoints(wide, t, {{9, 8}, {7, 6}, {5, 4}});
+    EXPECT_EQ(test::cells(wide, 0, 0, 2, 2),
+              (std::vector<std::string>{"X", "Y", "Z", "7", "6", "keep", "5", "4", "keep"}));
+    // ROWS beyond the grid: the rows past its end are skipped.
+    t.rows = 4;
+    writeBackPoints(wide, t, {{1, 1}, {2, 2}, {3, 3}, {4, 4}});
+    EXPECT_EQ(test::cells(wide, 0, 0, 2, 1),
+              (std::vector<std::string>{"X", "Y", "3", "3", "2", "2"}));
+}
+
+TEST(GraphDragLabel, TextAndPlace) {
+    struct Case {
+        double x, y;
+        const char* text;
+    };
+    for (const Case& c :
+         {Case{1.5, -2, "    1.50,    -2.00"}, Case{12345.678, 0.004, "12345.68,     0.00"},
+          Case{-0.005, 123456789.0, "   -0.01, 123456789.00"}})
+        EXPECT_EQ(dragLabelText(c.x, c.y), c.text);
+    EXPECT_EQ(dragLabelPosition(100, 50), (GraphPoint{55, 30}));
+    EXPECT_EQ(dragLabelPosition(10, 5), (GraphPoint{-35, -15}));
+}
+
+TEST(GraphDragHit, NearestPointWithinRadius) {
+    const std::vector<GraphPoint> pts = {{10, 10}, {20, 10}, {30, 30}};
+    struct Case {
+        GraphPoint at;
+        double radius;
+        std::optional<std::size_t> hit;
+    };
+    const Case cases[] = {
+        {{11, 11}, 5, 0},
+        {{16, 10}, 5, 1},
+        {{15, 10}, 5, 0}, // equally near: the first
+        {{25, 20}, 5, std::nullopt},
+        {{30, 35}, 5, 2}, // exactly on the radius
+        {{30, 35.5}, 5, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nearestPoint(pts, c.at, c.radius), c.hit) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(nearestPoint({}, {0, 0}, 100), std::nullopt);
+}
+
+} // namespace
+} // namespace calvane
