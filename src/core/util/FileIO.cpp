@@ -16,7 +16,10 @@ fs::path uniqueSibling(const fs::path& target) {
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".%016llx.tmp",
                   static_cast<unsigned long long>(generator()));
-    return folder / ("." + target.filename().string() + suffix);
+    std::string name = ".";
+    name += target.filename().string();
+    name += suffix;
+    return folder / name;
 }
 
 } // namespace
