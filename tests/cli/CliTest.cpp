@@ -4,6 +4,7 @@
 #include "defs/DefFile.h"
 #include "defs/PlainContainer.h"
 #include "defs/Scramble.h"
+#include "support/CliRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -15,44 +16,15 @@
 namespace calvane {
 namespace {
 
+using test::CliRun;
 using test::readBytes;
+using test::runCli;
 using test::TempDir;
 using test::writeBytes;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& word) {
-    std::string q = "'";
-    for (char c : word)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Cli : public ::testing::Test {
 protected:
-    CliRun cli(const std::vector<std::string>& words) {
-        std::string command = "cd " + quote(dir.path().string()) + " && " + quote(CALVANE_CLI);
-        for (const auto& w : words)
-            command += " " + quote(w);
-        command += " >" + quote((dir / ".out").string()) + " 2>" + quote((dir / ".err").string());
-        const int raw = std::system(command.c_str());
-        CliRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = slurp(dir / ".out");
-        run.err = slurp(dir / ".err");
-        return run;
-    }
+    CliRun cli(const std::vector<std::string>& words) { return runCli(dir.path(), words); }
     std::string path(const std::string& name) { return (dir / name).string(); }
 
     TempDir dir;

@@ -2,6 +2,7 @@
 // its definition.
 
 #include "../core/support/TempDir.h"
+#include "support/CliRunner.h"
 #include "util/Format.h"
 
 #include <gtest/gtest.h>
@@ -16,28 +17,10 @@ namespace calvane {
 namespace {
 
 using test::readBytes;
+using test::runCli;
 using test::TempDir;
 using test::writeBytes;
-
-struct HexRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& word) {
-    std::string q = "'";
-    for (char c : word)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using HexRun = test::CliRun;
 
 const std::string kExamples = std::string(CALVANE_SOURCE_DIR) + "/examples";
 
@@ -57,18 +40,9 @@ protected:
         writeBytes(dir / "small.bin", bytes);
     }
 
-    HexRun hex(const std::vector<std::string>& words) {
-        std::string command =
-            "cd " + quote(dir.path().string()) + " && " + quote(CALVANE_CLI) + " hex";
-        for (const auto& w : words)
-            command += " " + quote(w);
-        command += " >" + quote((dir / ".out").string()) + " 2>" + quote((dir / ".err").string());
-        const int raw = std::system(command.c_str());
-        HexRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = slurp(dir / ".out");
-        run.err = slurp(dir / ".err");
-        return run;
+    HexRun hex(std::vector<std::string> words) {
+        words.insert(words.begin(), "hex");
+        return runCli(dir.path(), words);
     }
 
     TempDir dir;

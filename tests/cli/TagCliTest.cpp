@@ -1,6 +1,7 @@
 // calvane-cli tag: list, show, set and edit on the bundled example bins, and the error exits.
 
 #include "../core/support/TempDir.h"
+#include "support/CliRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -13,28 +14,10 @@
 namespace calvane {
 namespace {
 
+using test::CliRun;
 using test::readBytes;
+using test::runCli;
 using test::TempDir;
-
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& word) {
-    std::string q = "'";
-    for (char c : word)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> split(const std::string& text, char by) {
     std::vector<std::string> parts;
@@ -56,18 +39,7 @@ protected:
             std::filesystem::copy_file(kExamples + "definitions/" + def, dir / def);
     }
 
-    CliRun cli(const std::vector<std::string>& words) {
-        std::string command = "cd " + quote(dir.path().string()) + " && " + quote(CALVANE_CLI);
-        for (const auto& w : words)
-            command += " " + quote(w);
-        command += " >" + quote((dir / ".out").string()) + " 2>" + quote((dir / ".err").string());
-        const int raw = std::system(command.c_str());
-        CliRun run;
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        run.out = slurp(dir / ".out");
-        run.err = slurp(dir / ".err");
-        return run;
-    }
+    CliRun cli(const std::vector<std::string>& words) { return runCli(dir.path(), words); }
 
     // The grid `tag show` prints for a tag of the A9L example in `bin`, cells by row.
     std::vector<std::vector<std::string>> grid(const std::string& bin, const std::string& tag) {

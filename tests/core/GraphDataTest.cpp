@@ -194,11 +194,11 @@ TEST_F(GraphWriteBack, OnlyColumnsZeroAndOneOfTheTagRowsAreWritten) {
     writeBackPoints(wide, t, {{9, 8}, {7, 6}, {5, 4}});
     EXPECT_EQ(test::cells(wide, 0, 0, 2, 2),
               (std::vector<std::string>{"X", "Y", "Z", "7", "6", "keep", "5", "4", "keep"}));
-    // ROWS beyond the grid: the rows past its end are skipped.
+    // ROWS beyond the grid: rows 4 and 3 do not exist, so the two smallest x are dropped.
     t.rows = 4;
     writeBackPoints(wide, t, {{1, 1}, {2, 2}, {3, 3}, {4, 4}});
     EXPECT_EQ(test::cells(wide, 0, 0, 2, 1),
-              (std::vector<std::string>{"X", "Y", "3", "3", "2", "2"}));
+              (std::vector<std::string>{"X", "Y", "4", "4", "3", "3"}));
 }
 
 TEST(GraphDragLabel, TextAndPlace) {

@@ -1,0 +1,50 @@
+#pragma once
+
+// Runs the calvane-cli executable in a folder, as a user would from a shell.
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+namespace calvane::test {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string shellQuote(const std::string& word) {
+    std::string q = "'";
+    for (char c : word)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+inline std::string slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// calvane-cli WORDS… run in `folder`; stdout and stderr are captured through files there.
+inline CliRun runCli(const std::filesystem::path& folder, const std::vector<std::string>& words) {
+    std::string command = "cd " + shellQuote(folder.string()) + " && " + shellQuote(CALVANE_CLI);
+    for (const auto& w : words)
+        command += " " + shellQuote(w);
+    command += " >" + shellQuote((folder / ".out").string()) + " 2>" +
+               shellQuote((folder / ".err").string());
+    const int raw = std::system(command.c_str());
+    CliRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = slurp(folder / ".out");
+    run.err = slurp(folder / ".err");
+    return run;
+}
+
+} // namespace calvane::test
