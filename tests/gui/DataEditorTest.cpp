@@ -3,6 +3,7 @@
 #include "gui/AppContext.h"
 #include "main/MainWindow.h"
 #include "support/FakeServices.h"
+#include "support/TestApp.h"
 
 #include "settings/MemorySettingsStore.h"
 
@@ -35,15 +36,10 @@ class DataEditorTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<MemorySettingsStore> m_store;
-    std::unique_ptr<test::ScriptedDialogs> m_dialogs;
-    std::unique_ptr<test::RecordingLauncher> m_launcher;
-    std::unique_ptr<test::MemoryClipboard> m_clipboard;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<test::TestApp> m_app;
     std::unique_ptr<MainWindow> m_main;
 
-    QString home(const QString& name) const { return m_dir->filePath(name); }
+    QString home(const QString& name) const { return m_app->dir.filePath(name); }
 
     DataEditorWindow* open(const QString& bin) {
         QFile::copy(kExamples + "/bins/" + bin, home("bins/" + bin));
@@ -62,26 +58,19 @@ private:
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        ProgramFolder folder(m_dir->path());
-        QVERIFY(folder.prepare());
+        m_app = std::make_unique<test::TestApp>();
+        QVERIFY(m_app->dir.isValid());
         for (const char* def : {"A9L.def", "X3Z.def", "QZX41.def"})
             QVERIFY(QFile::copy(kExamples + "/definitions/" + def, home("definitions/") + def));
-        m_store = std::make_unique<MemorySettingsStore>();
-        m_dialogs = std::make_unique<test::ScriptedDialogs>();
-        m_launcher = std::make_unique<test::RecordingLauncher>();
-        m_clipboard = std::make_unique<test::MemoryClipboard>();
-        m_context =
-            std::make_unique<AppContext>(folder, *m_store, *m_dialogs, *m_launcher, *m_clipboard);
-        m_main = std::make_unique<MainWindow>(*m_context);
+        m_main = std::make_unique<MainWindow>(m_app->context);
         m_main->show();
     }
     void cleanup() {
         // Whatever a test left unsaved is dropped without asking.
-        m_dialogs->saveAnswers = std::deque<Dialogs::SaveChoice>(20, Dialogs::SaveChoice::Discard);
+        m_app->dialogs.saveAnswers =
+            std::deque<Dialogs::SaveChoice>(20, Dialogs::SaveChoice::Discard);
         m_main.reset();
-        m_context.reset();
-        m_dir.reset();
+        m_app.reset();
     }
 
     void treeHasTheSixRootsAndSelectsTheFirstTag() {
@@ -187,14 +176,14 @@ private slots:
         editor->showTag("spark_base_table");
         select(editor, 1, 1, 1, 2);
         editor->copyCells();
-        QCOMPARE(m_clipboard->content, QStringLiteral("14\n17.5"));
-        m_clipboard->content = QStringLiteral("20 21 stray 22");
+        QCOMPARE(m_app->clipboard.content, QStringLiteral("14\n17.5"));
+        m_app->clipboard.content = QStringLiteral("20 21 stray 22");
         select(editor, 2, 1, 2, 3);
         editor->pasteCells(false);
         QCOMPARE(QString::fromStdString(editor->grid().cell(2, 1)), QStringLiteral("20"));
         QCOMPARE(QString::fromStdString(editor->grid().cell(2, 2)), QStringLiteral("21"));
         QCOMPARE(QString::fromStdString(editor->grid().cell(2, 3)), QStringLiteral("19")); // kept
-        QVERIFY(QDir(m_dir->path()).entryList({"s.txt"}).isEmpty());
+        QVERIFY(QDir(m_app->dir.path()).entryList({"s.txt"}).isEmpty());
     }
 
     void unsavedChangesAreNeverDroppedSilently() {
@@ -205,21 +194,21 @@ private slots:
         QVERIFY(editor->hasUnsavedChanges());
 
         // Cancel keeps the window, and the main window too.
-        m_dialogs->saveAnswers = {Dialogs::SaveChoice::Cancel, Dialogs::SaveChoice::Cancel};
+        m_app->dialogs.saveAnswers = {Dialogs::SaveChoice::Cancel, Dialogs::SaveChoice::Cancel};
         QVERIFY(!m_main->closeAll());
         QCOMPARE(m_main->dataEditors().size(), 1);
         QVERIFY(!m_main->close());
         QCOMPARE(m_main->dataEditors().size(), 1);
-        QCOMPARE(m_dialogs->callsOf("askSave").size(), 2);
+        QCOMPARE(m_app->dialogs.callsOf("askSave").size(), 2);
 
         // Open Binary into the same window asks as well.
-        m_dialogs->openAnswers = {home("bins/eec4_a9l.bin")};
-        m_dialogs->saveAnswers = {Dialogs::SaveChoice::Cancel};
+        m_app->dialogs.openAnswers = {home("bins/eec4_a9l.bin")};
+        m_app->dialogs.saveAnswers = {Dialogs::SaveChoice::Cancel};
         editor->openBinary();
         QVERIFY(editor->hasUnsavedChanges());
 
         // Save writes into the bins folder and closes.
-        m_dialogs->saveAnswers = {Dialogs::SaveChoice::Save};
+        m_app->dialogs.saveAnswers = {Dialogs::SaveChoice::Save};
         QVERIFY(m_main->closeAll());
         QTRY_COMPARE(m_main->mdiArea()->subWindowList().size(), 0);
         QFile saved(home("bins/eec4_a9l.bin"));
@@ -234,7 +223,7 @@ private slots:
         editor->showTag("rev_limiter_rpm");
         select(editor, 0, 0, 0, 0);
         editor->findChild<QAction*>("subtract_button")->trigger();
-        m_dialogs->saveAnswers = {Dialogs::SaveChoice::Discard};
+        m_app->dialogs.saveAnswers = {Dialogs::SaveChoice::Discard};
         QVERIFY(m_main->closeAll());
         QTRY_COMPARE(m_main->mdiArea()->subWindowList().size(), 0);
         QFile saved(home("bins/eec4_a9l.bin"));
@@ -257,10 +246,10 @@ private slots:
         QCOMPARE(editor->document().definition().cell(1, colNAME),
                  std::string("x_fuel_ect_renamed"));
 
-        m_dialogs->saveAnswers = {Dialogs::SaveChoice::Discard};
+        m_app->dialogs.saveAnswers = {Dialogs::SaveChoice::Discard};
         QVERIFY(defEditor->save());
         QTRY_VERIFY(editor.isNull());
-        QCOMPARE(m_dialogs->callsOf("askSave").size(), 1);
+        QCOMPARE(m_app->dialogs.callsOf("askSave").size(), 1);
         QVERIFY(!other.isNull()); // another definition: left alone
         QCOMPARE(m_main->dataEditors().size(), 2);
         DataEditorWindow* reopened = m_main->lastDataEditor();
@@ -275,9 +264,9 @@ private slots:
         editor->showTag("rev_limiter_rpm");
         select(editor, 0, 0, 0, 0);
         editor->findChild<QAction*>("add_button")->trigger();
-        m_dialogs->saveAnswers = {Dialogs::SaveChoice::Cancel};
+        m_app->dialogs.saveAnswers = {Dialogs::SaveChoice::Cancel};
         QVERIFY(editor->showDefinitionEditor(true)->save());
-        QTRY_COMPARE(m_dialogs->callsOf("askSave").size(), 1);
+        QTRY_COMPARE(m_app->dialogs.callsOf("askSave").size(), 1);
         QVERIFY(!editor.isNull());
         QVERIFY(editor->hasUnsavedChanges());
     }

@@ -3,6 +3,7 @@
 #include "defeditor/TagGridModel.h"
 #include "gui/AppContext.h"
 #include "support/FakeServices.h"
+#include "support/TestApp.h"
 
 #include "defs/DefFile.h"
 #include "defs/LinkList.h"
@@ -93,19 +94,14 @@ class DefinitionEditorTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<MemorySettingsStore> m_store;
-    std::unique_ptr<test::ScriptedDialogs> m_dialogs;
-    std::unique_ptr<test::RecordingLauncher> m_launcher;
-    std::unique_ptr<test::MemoryClipboard> m_clipboard;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<test::TestApp> m_app;
     std::unique_ptr<DefinitionEditorWindow> m_window;
 
-    QString home(const QString& name) const { return m_dir->filePath(name); }
+    QString home(const QString& name) const { return m_app->dir.filePath(name); }
     QString linkFile() const { return home("eec_def.cfg"); }
 
     DefinitionEditorWindow& startWindow() {
-        m_window = std::make_unique<DefinitionEditorWindow>(*m_context);
+        m_window = std::make_unique<DefinitionEditorWindow>(m_app->context);
         return *m_window;
     }
     void setTags(const std::vector<Tag>& tags) {
@@ -133,26 +129,18 @@ private:
     }
     QString tabText(int page) const { return m_window->pages()->tabText(page); }
     void noUnexpectedDialogs() {
-        QVERIFY2(m_dialogs->unexpected.isEmpty(), qPrintable(m_dialogs->unexpected.join(", ")));
+        QVERIFY2(m_app->dialogs.unexpected.isEmpty(),
+                 qPrintable(m_app->dialogs.unexpected.join(", ")));
     }
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        ProgramFolder folder(m_dir->path());
-        QVERIFY(folder.prepare());
-        m_store = std::make_unique<MemorySettingsStore>();
-        m_dialogs = std::make_unique<test::ScriptedDialogs>();
-        m_launcher = std::make_unique<test::RecordingLauncher>();
-        m_clipboard = std::make_unique<test::MemoryClipboard>();
-        m_context =
-            std::make_unique<AppContext>(folder, *m_store, *m_dialogs, *m_launcher, *m_clipboard);
+        m_app = std::make_unique<test::TestApp>();
+        QVERIFY(m_app->dir.isValid());
     }
     void cleanup() {
         m_window.reset();
-        m_context.reset();
-        m_dir.reset();
+        m_app.reset();
     }
 
     void startsEmptyOnTopWithTheLinkListCreated() {
@@ -284,18 +272,18 @@ private slots:
         startWindow();
         QSignalSpy loadedSpy(m_window.get(), &DefinitionEditorWindow::definitionLoaded);
         QSignalSpy savedSpy(m_window.get(), &DefinitionEditorWindow::definitionSaved);
-        m_dialogs->openAnswers = {path};
+        m_app->dialogs.openAnswers = {path};
         QVERIFY(trigger("FileOpen"));
         noUnexpectedDialogs();
         QCOMPARE(loadedSpy.size(), 1);
         QCOMPARE(loadedSpy[0][0].toString(), path);
         QCOMPARE(savedSpy.size(), 0);
-        const auto open = m_dialogs->callsOf("open");
+        const auto open = m_app->dialogs.callsOf("open");
         QCOMPARE(open.size(), 1);
         QCOMPARE(open[0].text,
                  QStringLiteral("Calvane Def Files|*.DEF|QORV XML_RDT AND RDT Files|*.RDT"));
         QCOMPARE(open[0].folder, home("definitions"));
-        QVERIFY(m_dialogs->callsOf("message").isEmpty());
+        QVERIFY(m_app->dialogs.callsOf("message").isEmpty());
         QCOMPARE(m_window->windowTitle(), path);
         QCOMPARE(tabText(0), QStringLiteral("Tags[3]"));
         QCOMPARE(names(m_window->definition()), (QStringList{"one", "two", "three"}));
@@ -333,7 +321,7 @@ private slots:
             QVERIFY(i.row() >= 1); // the title row is not a tag
 
         QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
-        QVERIFY(m_clipboard->content.startsWith(QStringLiteral("a\t0100\t")));
+        QVERIFY(m_app->clipboard.content.startsWith(QStringLiteral("a\t0100\t")));
 
         QVERIFY(m_window->tagModel()->setData(index(2, colNAME), "edited", Qt::EditRole));
         QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
@@ -341,13 +329,13 @@ private slots:
         QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
         QCOMPARE(cell(2, colNAME), std::string("edited"));
 
-        m_dialogs->saveFileAnswers = {QString()};
+        m_app->dialogs.saveFileAnswers = {QString()};
         QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
-        m_dialogs->openAnswers = {QString()};
+        m_app->dialogs.openAnswers = {QString()};
         QTest::keyClick(grid, Qt::Key_O, Qt::ControlModifier);
         noUnexpectedDialogs();
-        QCOMPARE(m_dialogs->callsOf("save").size(), 1);
-        QCOMPARE(m_dialogs->callsOf("open").size(), 1);
+        QCOMPARE(m_app->dialogs.callsOf("save").size(), 1);
+        QCOMPARE(m_app->dialogs.callsOf("open").size(), 1);
     }
 
     void openOfARefusedFileKeepsTheRowsAndSaysWhy() {
@@ -355,14 +343,14 @@ private slots:
         writeBytes(path, encodeContainer(TextGrid(3, 18, 1, 0)));
         startWindow();
         setTags({{"kept", "0100"}});
-        m_dialogs->openAnswers = {path};
+        m_app->dialogs.openAnswers = {path};
         QVERIFY(trigger("FileOpen"));
         noUnexpectedDialogs();
         QCOMPARE(names(m_window->definition()), QStringList{"kept"});
         // Caption and counter are set as by any Open.
         QCOMPARE(m_window->windowTitle(), path);
         QCOMPARE(tabText(0), QStringLiteral("Tags[1]"));
-        const auto messages = m_dialogs->callsOf("message");
+        const auto messages = m_app->dialogs.callsOf("message");
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].text.contains(path));
         QVERIFY(messages[0].text.contains("18 columns"));
@@ -377,16 +365,16 @@ private slots:
         QVERIFY(m_window->tagModel()->setData(index(1, colNAME), "idle_rpm", Qt::EditRole));
 
         QVERIFY(trigger("FileSave"));
-        QVERIFY(m_dialogs->calls.isEmpty());
+        QVERIFY(m_app->dialogs.calls.isEmpty());
         QVERIFY(isScrambled(path));
         QCOMPARE(names(readDefinition(path)), QStringList{"idle_rpm"});
         QCOMPARE(saved.size(), 1);
         QCOMPARE(saved[0][0].toString(), path);
 
-        m_dialogs->saveFileAnswers = {home("copy")};
+        m_app->dialogs.saveFileAnswers = {home("copy")};
         QVERIFY(trigger("FileSaveAs"));
         noUnexpectedDialogs();
-        const auto save = m_dialogs->callsOf("save");
+        const auto save = m_app->dialogs.callsOf("save");
         QCOMPARE(save.size(), 1);
         QCOMPARE(save[0].text, QStringLiteral("Definition Files|*.DEF|All Files|*.*"));
         QCOMPARE(save[0].folder, home("definitions"));
@@ -405,18 +393,18 @@ private slots:
         QSignalSpy saved(m_window.get(), &DefinitionEditorWindow::definitionSaved);
         const QStringList before = QDir(home("definitions")).entryList(QDir::Files);
 
-        m_dialogs->saveFileAnswers = {QString()};
+        m_app->dialogs.saveFileAnswers = {QString()};
         QVERIFY(trigger("FileSave"));
-        m_dialogs->saveFileAnswers = {QString()};
+        m_app->dialogs.saveFileAnswers = {QString()};
         QVERIFY(trigger("FileSaveAs"));
         noUnexpectedDialogs();
-        QCOMPARE(m_dialogs->callsOf("save").size(), 2);
+        QCOMPARE(m_app->dialogs.callsOf("save").size(), 2);
         QCOMPARE(QDir(home("definitions")).entryList(QDir::Files), before);
         QVERIFY(!QFile::exists(QDir::current().filePath("DEFINITION FILE EDITOR.DEF")));
         QCOMPARE(m_window->windowTitle(), QStringLiteral("DEFINITION FILE EDITOR"));
         QCOMPARE(saved.size(), 0);
 
-        m_dialogs->saveFileAnswers = {home("definitions/fresh.def")};
+        m_app->dialogs.saveFileAnswers = {home("definitions/fresh.def")};
         QVERIFY(trigger("FileSave"));
         noUnexpectedDialogs();
         QCOMPARE(m_window->windowTitle(), home("definitions/fresh.def"));
@@ -429,9 +417,9 @@ private slots:
         startWindow();
         QSignalSpy saved(m_window.get(), &DefinitionEditorWindow::definitionSaved);
         const QString target = home("no/such/folder/x.DEF");
-        m_dialogs->saveFileAnswers = {target};
+        m_app->dialogs.saveFileAnswers = {target};
         QVERIFY(!m_window->saveAs());
-        const auto messages = m_dialogs->callsOf("message");
+        const auto messages = m_app->dialogs.callsOf("message");
         QCOMPARE(messages.size(), 1);
         QVERIFY2(messages[0].text.contains(target), qPrintable(messages[0].text));
         QCOMPARE(m_window->windowTitle(), QStringLiteral("DEFINITION FILE EDITOR"));
@@ -542,7 +530,7 @@ private slots:
         setTags({{"a", "1000"}, {"b", "2000"}, {"c", "3000"}});
         select(1, colNAME, 1, colADDR);
         QVERIFY(trigger("EditCopy"));
-        QCOMPARE(m_clipboard->content, QStringLiteral("a\t1000\r\n"));
+        QCOMPARE(m_app->clipboard.content, QStringLiteral("a\t1000\r\n"));
 
         select(3, colNAME, 3, colNAME);
         QVERIFY(trigger("EditPaste"));
@@ -551,7 +539,7 @@ private slots:
 
         select(2, colNAME, 2, colADDR);
         QVERIFY(trigger("EditCut"));
-        QCOMPARE(m_clipboard->content, QStringLiteral("b\t2000\r\n"));
+        QCOMPARE(m_app->clipboard.content, QStringLiteral("b\t2000\r\n"));
         QCOMPARE(cell(2, colNAME), std::string());
         QCOMPARE(cell(2, colADDR), std::string());
 
@@ -589,19 +577,19 @@ private slots:
         const QString path = home("definitions/more.def");
         writeScrambledDefinition(path, {{"x", "0100"}, {"y", "0200"}});
         startWindow();
-        m_dialogs->openAnswers = {path};
+        m_app->dialogs.openAnswers = {path};
         QVERIFY(trigger("ToolsImport"));
         noUnexpectedDialogs();
         QCOMPARE(names(m_window->definition()), (QStringList{"x", "y"}));
-        m_dialogs->openAnswers = {path};
+        m_app->dialogs.openAnswers = {path};
         QVERIFY(trigger("ToolsImport"));
         QCOMPARE(names(m_window->definition()), (QStringList{"x", "y", "x", "y"}));
         QCOMPARE(m_window->tagModel()->rowCount(), 5);
         QCOMPARE(m_window->windowTitle(), QStringLiteral("DEFINITION FILE EDITOR"));
 
-        m_dialogs->openAnswers = {home("definitions/missing.def")};
+        m_app->dialogs.openAnswers = {home("definitions/missing.def")};
         QVERIFY(trigger("ToolsImport"));
-        QCOMPARE(m_dialogs->callsOf("message").size(), 1);
+        QCOMPARE(m_app->dialogs.callsOf("message").size(), 1);
         QCOMPARE(m_window->tagModel()->rowCount(), 5);
     }
 
@@ -617,17 +605,17 @@ private slots:
 
     void addLinkFillsTheFirstRowThenAppends() {
         startWindow();
-        m_dialogs->openAnswers = {home("bins/one.bin"), home("definitions/one.def")};
-        m_dialogs->confirmAnswers = {true};
+        m_app->dialogs.openAnswers = {home("bins/one.bin"), home("definitions/one.def")};
+        m_app->dialogs.confirmAnswers = {true};
         QVERIFY(trigger("AddLink"));
         noUnexpectedDialogs();
-        const auto open = m_dialogs->callsOf("open");
+        const auto open = m_app->dialogs.callsOf("open");
         QCOMPARE(open.size(), 2);
         QCOMPARE(open[0].text, QStringLiteral("EEC Binary Files|*.BIN|ALL Files|*.*"));
         QCOMPARE(open[0].folder, home("bins"));
         QCOMPARE(open[1].text, QStringLiteral("Definition Files|*.DEF"));
         QCOMPARE(open[1].folder, home("definitions"));
-        const auto confirm = m_dialogs->callsOf("confirm");
+        const auto confirm = m_app->dialogs.callsOf("confirm");
         QCOMPARE(confirm.size(), 1);
         QCOMPARE(confirm[0].caption, QStringLiteral("LINK BINARY FILE TO DEFINITION FILE"));
         QCOMPARE(confirm[0].text,
@@ -638,8 +626,8 @@ private slots:
         QCOMPARE(QString::fromStdString(onDisk.table().cell(1, 1)), home("definitions/one.def"));
         QCOMPARE(m_window->linkGrid()->model()->rowCount(), 2);
 
-        m_dialogs->openAnswers = {home("bins/two.bin"), home("definitions/two.def")};
-        m_dialogs->confirmAnswers = {true};
+        m_app->dialogs.openAnswers = {home("bins/two.bin"), home("definitions/two.def")};
+        m_app->dialogs.confirmAnswers = {true};
         QVERIFY(trigger("AddLink"));
         onDisk = readLinks(linkFile());
         QCOMPARE(onDisk.table().rowCount(), 3);
@@ -647,12 +635,12 @@ private slots:
         QCOMPARE(m_window->linkGrid()->model()->rowCount(), 3);
 
         // Cancel at the question ends the command before the definition is asked for.
-        m_dialogs->calls.clear();
-        m_dialogs->openAnswers = {home("bins/three.bin")};
-        m_dialogs->confirmAnswers = {false};
+        m_app->dialogs.calls.clear();
+        m_app->dialogs.openAnswers = {home("bins/three.bin")};
+        m_app->dialogs.confirmAnswers = {false};
         QVERIFY(trigger("AddLink"));
         noUnexpectedDialogs();
-        QCOMPARE(m_dialogs->callsOf("open").size(), 1);
+        QCOMPARE(m_app->dialogs.callsOf("open").size(), 1);
         QCOMPARE(readLinks(linkFile()).table().rowCount(), 3);
     }
 
@@ -707,10 +695,10 @@ private slots:
 
     void saveOfTheLinkPageWritesListAndSettingsThenCloses() {
         const QString other = home("other.cfg");
-        m_store->write(SettingsKey::Main, kBuildDefFilesSection, "DefinitionFileName",
-                       other.toStdString());
-        m_store->write(SettingsKey::Main, kBuildDefFilesSection, "GridBinWidth", "123");
-        m_store->write(SettingsKey::Main, kBuildDefFilesSection, "GridDefWidth", "222");
+        m_app->store.write(SettingsKey::Main, kBuildDefFilesSection, "DefinitionFileName",
+                           other.toStdString());
+        m_app->store.write(SettingsKey::Main, kBuildDefFilesSection, "GridBinWidth", "123");
+        m_app->store.write(SettingsKey::Main, kBuildDefFilesSection, "GridDefWidth", "222");
         startWindow();
         m_window->show();
         QTableView* grid = m_window->linkGrid();
@@ -722,11 +710,11 @@ private slots:
 
         QVERIFY(trigger("SaveLinks"));
         noUnexpectedDialogs();
-        QCOMPARE(m_store->read(SettingsKey::Main, kBuildDefFilesSection, "DefinitionFileName"),
+        QCOMPARE(m_app->store.read(SettingsKey::Main, kBuildDefFilesSection, "DefinitionFileName"),
                  std::optional<std::string>(linkFile().toStdString()));
-        QCOMPARE(m_store->read(SettingsKey::Main, kBuildDefFilesSection, "GridBinWidth"),
+        QCOMPARE(m_app->store.read(SettingsKey::Main, kBuildDefFilesSection, "GridBinWidth"),
                  std::optional<std::string>("300"));
-        QCOMPARE(m_store->read(SettingsKey::Main, kBuildDefFilesSection, "GridDefWidth"),
+        QCOMPARE(m_app->store.read(SettingsKey::Main, kBuildDefFilesSection, "GridDefWidth"),
                  std::optional<std::string>("250"));
         // The list goes to the file it was read from.
         QCOMPARE(QString::fromStdString(readLinks(other).table().cell(1, 0)), home("x.bin"));
@@ -735,23 +723,23 @@ private slots:
 
     void failedLinkWritesNameTheFile() {
         const QString unreachable = home("no/such/folder/links.cfg");
-        m_store->write(SettingsKey::Main, kBuildDefFilesSection, "DefinitionFileName",
-                       unreachable.toStdString());
+        m_app->store.write(SettingsKey::Main, kBuildDefFilesSection, "DefinitionFileName",
+                           unreachable.toStdString());
         startWindow();
         m_window->show();
-        auto messages = m_dialogs->callsOf("message");
+        auto messages = m_app->dialogs.callsOf("message");
         QCOMPARE(messages.size(), 1); // the missing list could not be created
         QVERIFY2(messages[0].text.contains(unreachable), qPrintable(messages[0].text));
 
         QVERIFY(trigger("SaveLinks"));
-        messages = m_dialogs->callsOf("message");
+        messages = m_app->dialogs.callsOf("message");
         QCOMPARE(messages.size(), 2);
         QVERIFY(messages[1].text.contains(unreachable));
         QVERIFY(m_window->isVisible());
 
         m_window->linkGrid()->setCurrentIndex(m_window->linkGrid()->model()->index(1, 0));
         QVERIFY(trigger("DeleteLink"));
-        QCOMPARE(m_dialogs->callsOf("message").size(), 3);
+        QCOMPARE(m_app->dialogs.callsOf("message").size(), 3);
     }
 
     void sharedHolderSeesEditsAtOnce() {
@@ -762,7 +750,7 @@ private slots:
         DefLinkList links;
         QVERIFY(links.LoadLinkList(linkFile().toStdString()).ok());
 
-        m_window = std::make_unique<DefinitionEditorWindow>(*m_context, holder, links);
+        m_window = std::make_unique<DefinitionEditorWindow>(m_app->context, holder, links);
         QCOMPARE(&m_window->definition(), &holder);
         QCOMPARE(tabText(0), QStringLiteral("Tags[2]"));
         // R - 1: the blank link row of a fresh list counts.
@@ -784,8 +772,8 @@ private slots:
         QCOMPARE(m_window->tagModel()->data(index(1, colLEVEL), Qt::DisplayRole).toString(),
                  QStringLiteral("4"));
 
-        m_dialogs->openAnswers = {home("bins/s.bin"), path};
-        m_dialogs->confirmAnswers = {true};
+        m_app->dialogs.openAnswers = {home("bins/s.bin"), path};
+        m_app->dialogs.confirmAnswers = {true};
         QVERIFY(trigger("AddLink"));
         QCOMPARE(QString::fromStdString(links.FindLinkedDef(home("bins/s.bin").toStdString())),
                  path);

@@ -2,6 +2,7 @@
 #include "dataeditor/DataEditorWindow.h"
 #include "gui/AppContext.h"
 #include "support/FakeServices.h"
+#include "support/TestApp.h"
 
 #include "defs/DefFile.h"
 #include "defs/LinkList.h"
@@ -51,19 +52,14 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<MemorySettingsStore> m_store;
-    std::unique_ptr<test::ScriptedDialogs> m_dialogs;
-    std::unique_ptr<test::RecordingLauncher> m_launcher;
-    std::unique_ptr<test::MemoryClipboard> m_clipboard;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<test::TestApp> m_app;
     std::unique_ptr<MainWindow> m_window;
 
-    QString home(const QString& name) const { return m_dir->filePath(name); }
+    QString home(const QString& name) const { return m_app->dir.filePath(name); }
     QString linkFile() const { return home("eec_def.cfg"); }
 
     void startWindow() {
-        m_window = std::make_unique<MainWindow>(*m_context);
+        m_window = std::make_unique<MainWindow>(m_app->context);
         m_window->show();
     }
     DefLinkList links() const {
@@ -84,36 +80,28 @@ private:
         return out;
     }
     void noUnexpectedDialogs() {
-        QVERIFY2(m_dialogs->unexpected.isEmpty(), qPrintable(m_dialogs->unexpected.join(", ")));
+        QVERIFY2(m_app->dialogs.unexpected.isEmpty(),
+                 qPrintable(m_app->dialogs.unexpected.join(", ")));
     }
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        ProgramFolder folder(m_dir->path());
-        QVERIFY(folder.prepare());
-        m_store = std::make_unique<MemorySettingsStore>();
-        m_dialogs = std::make_unique<test::ScriptedDialogs>();
-        m_launcher = std::make_unique<test::RecordingLauncher>();
-        m_clipboard = std::make_unique<test::MemoryClipboard>();
-        m_context =
-            std::make_unique<AppContext>(folder, *m_store, *m_dialogs, *m_launcher, *m_clipboard);
+        m_app = std::make_unique<test::TestApp>();
+        QVERIFY(m_app->dir.isValid());
     }
     void cleanup() {
         m_window.reset();
-        m_context.reset();
-        m_dir.reset();
+        m_app.reset();
     }
 
     void opensByStrategyNameAndLinksTheBin() {
         writeDefinition(home("definitions/A9L.def"), "idle_rpm");
         writeFile(home("car.bin"), singleBank(true));
         startWindow();
-        m_dialogs->openAnswers = {home("car.bin")};
+        m_app->dialogs.openAnswers = {home("car.bin")};
         m_window->Edit3Click(true);
         noUnexpectedDialogs();
-        const auto open = m_dialogs->callsOf("open");
+        const auto open = m_app->dialogs.callsOf("open");
         QCOMPARE(open.size(), 1);
         QCOMPARE(open[0].text, QStringLiteral("Binary Files |*.BIN"));
         QCOMPARE(open[0].fileName, QStringLiteral("*.BIN"));
@@ -138,10 +126,10 @@ private slots:
             QVERIFY(list.SaveLinkList().ok());
         }
         startWindow();
-        m_dialogs->openAnswers = {home("odd.bin")};
+        m_app->dialogs.openAnswers = {home("odd.bin")};
         m_window->Edit3Click(false);
         noUnexpectedDialogs();
-        QCOMPARE(m_dialogs->callsOf("open")[0].text,
+        QCOMPARE(m_app->dialogs.callsOf("open")[0].text,
                  QStringLiteral("Binary Files|*.BIN|All Files|*.*"));
         QCOMPARE(captions(), (QStringList{home("odd.bin"), home("odd.bin")}));
         // The link list is the single authority: both windows use the last row's definition.
@@ -154,16 +142,16 @@ private slots:
         writeFile(home("new.bin"), singleBank(false));
         writeDefinition(home("definitions/mine.def"), "mine");
         startWindow();
-        m_dialogs->confirmAnswers = {true};
-        m_dialogs->openAnswers = {home("new.bin"), home("definitions/mine.def")};
+        m_app->dialogs.confirmAnswers = {true};
+        m_app->dialogs.openAnswers = {home("new.bin"), home("definitions/mine.def")};
         m_window->Edit3Click(true);
         noUnexpectedDialogs();
-        const auto confirm = m_dialogs->callsOf("confirm");
+        const auto confirm = m_app->dialogs.callsOf("confirm");
         QCOMPARE(confirm.size(), 1);
         QCOMPARE(confirm[0].caption, "DEFINITION FILE NOT LINKED TO " + home("new.bin"));
         QCOMPARE(confirm[0].text, "The program does not recognize which strategy to use for " +
                                       home("new.bin") + ". Please select a definition file");
-        QCOMPARE(m_dialogs->callsOf("open")[1].text, QStringLiteral("Definition Files|*.DEF"));
+        QCOMPARE(m_app->dialogs.callsOf("open")[1].text, QStringLiteral("Definition Files|*.DEF"));
         QCOMPARE(captions(), QStringList{home("new.bin")});
         const DefLinkList list = links();
         QCOMPARE(QString::fromStdString(list.table().cell(1, 0)), home("new.bin").toLower());
@@ -175,17 +163,17 @@ private slots:
     void cancellingTheLinkDialogsOpensNothing() {
         writeFile(home("car.bin"), singleBank(true)); // A9L, but no A9L.def
         startWindow();
-        m_dialogs->confirmAnswers = {false};
-        m_dialogs->openAnswers = {home("car.bin")};
+        m_app->dialogs.confirmAnswers = {false};
+        m_app->dialogs.openAnswers = {home("car.bin")};
         m_window->Edit3Click(true);
-        QCOMPARE(m_dialogs->callsOf("confirm")[0].text,
+        QCOMPARE(m_app->dialogs.callsOf("confirm")[0].text,
                  home("car.bin") + " must be linked to A9L.DEF before editing, but the program "
                                    "can not find this def file.");
         QVERIFY(captions().isEmpty());
 
         // OK, then Cancel in the definition dialog: the row goes again.
-        m_dialogs->confirmAnswers = {true};
-        m_dialogs->openAnswers = {home("car.bin"), QString()};
+        m_app->dialogs.confirmAnswers = {true};
+        m_app->dialogs.openAnswers = {home("car.bin"), QString()};
         m_window->Edit3Click(true);
         noUnexpectedDialogs();
         QVERIFY(captions().isEmpty());
@@ -205,7 +193,7 @@ private slots:
         startWindow();
         m_window->DirectOpenVexo(home("car.bin"));
         QTRY_VERIFY(m_window->dataEditors().isEmpty());
-        const auto messages = m_dialogs->callsOf("message");
+        const auto messages = m_app->dialogs.callsOf("message");
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].caption.startsWith("DEFINITION FILE INTEGRITY ERROR--"));
         QVERIFY(messages[0].text.startsWith(home("bad.def")));
@@ -274,10 +262,10 @@ private slots:
         QCOMPARE(QFileInfo(home("tunes/chip_mtv.bin")).size(), qint64(0x10000));
         QVERIFY(links().IsBinLinked(home("bins/chip.bin").toLower().toStdString()));
 
-        m_dialogs->saveFileAnswers = {home("renamed")};
+        m_app->dialogs.saveFileAnswers = {home("renamed")};
         m_window->saveActiveAs();
         noUnexpectedDialogs();
-        const auto save = m_dialogs->callsOf("save");
+        const auto save = m_app->dialogs.callsOf("save");
         QCOMPARE(save[0].text, QStringLiteral("Binary File|*.BIN"));
         QCOMPARE(save[0].folder, home("bins"));
         QCOMPARE(QFileInfo(home("renamed.bin")).size(), qint64(0xE000));
@@ -295,11 +283,11 @@ private slots:
         DataEditorWindow* editor = m_window->lastDataEditor();
         QVERIFY(editor);
         const QString info = editor->infoText();
-        m_dialogs->saveFileAnswers = {home("missing/folder/x.bin")};
+        m_app->dialogs.saveFileAnswers = {home("missing/folder/x.bin")};
         QVERIFY(!editor->saveAs());
         QCOMPARE(editor->windowTitle(), home("car.bin"));
         QCOMPARE(editor->infoText(), info);
-        const auto messages = m_dialogs->callsOf("message");
+        const auto messages = m_app->dialogs.callsOf("message");
         QCOMPARE(messages.size(), 1);
         QVERIFY(messages[0].text.contains("x.bin"));
         QVERIFY(!links().IsBinLinked(home("missing/folder/x.bin").toStdString()));
@@ -330,12 +318,12 @@ private slots:
     void exchangeFormatWritesTheSwappedCopy() {
         writeFile(home("x.bin"), QByteArray("\x01\x02\x03\x04\x05", 5));
         startWindow();
-        m_dialogs->openAnswers = {home("x.bin")};
+        m_app->dialogs.openAnswers = {home("x.bin")};
         m_window->findChild<QAction*>("SwapLSBtoMSBieIntelToMotorolaFormat1")->trigger();
         QFile swapped(home("x.bin_swap"));
         QVERIFY(swapped.open(QIODevice::ReadOnly));
         QCOMPARE(swapped.readAll(), QByteArray("\x02\x01\x04\x03\x05", 5));
-        QVERIFY(m_dialogs->callsOf("message").isEmpty());
+        QVERIFY(m_app->dialogs.callsOf("message").isEmpty());
     }
 
     void closeAllClosesEveryChild() {

@@ -13,6 +13,8 @@
 #include "editor/TagGrid.h"
 #include "editor/UndoCommands.h"
 #include "editor/ValueCommands.h"
+#include "graph/GraphData.h"
+#include "graph/TagGraphs.h"
 #include "util/Format.h"
 
 #include <QAction>
@@ -93,7 +95,22 @@ void DataEditorWindow::buildLayout() {
                 m_lastEditedCell = std::make_pair(row, col);
                 m_lastEditedText = previous.toStdString();
             });
-    layout->addWidget(m_gridView, 1);
+    // Grid above graph2 on the data page; graph3 fills the graphics page.
+    auto* gridSplitter = new QSplitter(Qt::Vertical, dataPage);
+    gridSplitter->setObjectName(QStringLiteral("grid_splitter"));
+    m_graphs = new TagGraphs(gridSplitter, graphicsPage, this);
+    gridSplitter->addWidget(m_gridView);
+    gridSplitter->addWidget(m_graphs->dataChart());
+    gridSplitter->setSizes({300, 260});
+    layout->addWidget(gridSplitter, 1);
+    auto* graphicsLayout = new QVBoxLayout(graphicsPage);
+    graphicsLayout->setContentsMargins(0, 0, 0, 0);
+    graphicsLayout->addWidget(m_graphs->graphicsChart());
+    connect(m_graphs, &TagGraphs::released, this, [this](const std::vector<GraphPoint>& points) {
+        if (graphKind(m_current) == GraphKind::Function)
+            writeBackPoints(m_grid, m_current, points);
+        storeGrid();
+    });
     setCentralWidget(splitter);
 
     buildGridPopup();
@@ -310,6 +327,8 @@ void DataEditorWindow::applyView(const TagView& view) {
     statusBar()->showMessage(qs(view.statusLine));
     m_lastEditedCell.reset();
     refreshGrid();
+    if (view.hasGraph)
+        m_graphs->draw(m_current, m_grid);
 }
 
 void DataEditorWindow::refreshGrid() {

@@ -25,6 +25,7 @@ struct AppContext;
 class ClickableLabel;
 class DefinitionEditorWindow;
 class EditorHost;
+class TagGraphs;
 class TextGridModel;
 
 // One bin edited through its definition: an MDI child of the main window. The tag tree
@@ -152,6 +153,7 @@ private:
     QList<QAction*> m_normalizerActions;
     QMenu* m_tagPopup = nullptr;
     QPointer<DefinitionEditorWindow> m_defEditor;
+    TagGraphs* m_graphs = nullptr;
 };
 
 using TForm11 = DataEditorWindow;

@@ -1,0 +1,46 @@
+#include "graph/TagGraphs.h"
+
+#include "graph/TagChart.h"
+
+#include "defs/TagDef.h"
+#include "grid/TextGrid.h"
+
+#include <QLabel>
+
+namespace calvane {
+
+TagGraphs::TagGraphs(QWidget* dataParent, QWidget* graphicsParent, QObject* owner)
+    : QObject(owner) {
+    m_graph2 = new TagChart(QStringLiteral("graph2"), dataParent);
+    m_graph3 = new TagChart(QStringLiteral("graph3"), graphicsParent);
+    m_label = new QLabel(m_graph3);
+    m_label->setObjectName(QStringLiteral("glabel"));
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_graph3->setDragLabel(m_label, true);
+    m_graph2->setDragLabel(m_label, false);
+    for (TagChart* chart : {m_graph2, m_graph3})
+        connect(chart, &TagChart::released, this, &TagGraphs::released);
+}
+
+void TagGraphs::draw(const TagDef& tag, const TextGrid& grid) {
+    switch (graphKind(tag)) {
+    case GraphKind::Table: {
+        const auto rows = surfaceRows(grid);
+        const ChartTitles titles = tableTitles(tag);
+        m_graph2->showTable(rows, titles);
+        m_graph3->showTable(rows, titles);
+        break;
+    }
+    case GraphKind::Function: {
+        const auto points = functionPoints(grid);
+        const ChartTitles titles = functionTitles(tag);
+        m_graph2->showFunction(points, titles);
+        m_graph3->showFunction(points, titles);
+        break;
+    }
+    case GraphKind::None:
+        break;
+    }
+}
+
+} // namespace calvane
