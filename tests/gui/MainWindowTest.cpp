@@ -1,6 +1,7 @@
 #include "main/MainWindow.h"
 #include "dataeditor/DataEditorWindow.h"
 #include "gui/AppContext.h"
+#include "hexeditor/HexEditorWindow.h"
 #include "support/FakeServices.h"
 #include "support/TestApp.h"
 
@@ -335,6 +336,28 @@ private slots:
         QCOMPARE(m_window->dataEditors().size(), 3);
         m_window->closeAll();
         QTRY_COMPARE(m_window->mdiArea()->subWindowList().size(), 0);
+    }
+
+    void hexEditorWindowsOpenAndSaveThroughTheMainWindow() {
+        writeDefinition(home("definitions/A9L.def"), "idle_rpm");
+        writeFile(home("car.bin"), singleBank(true));
+        startWindow();
+        m_window->DirectOpenVexo(home("car.bin"));
+        DataEditorWindow* editor = m_window->lastDataEditor();
+        QVERIFY(editor);
+        // The data editor's "Hex Editor" opens the bin byte by byte.
+        editor->findChild<QAction*>("HexEditor1")->trigger();
+        QCOMPARE(m_window->hexEditors().size(), 1);
+        HexEditorWindow* hex = m_window->hexEditors().first();
+        QCOMPARE(hex->windowTitle(), home("car.bin"));
+        QCOMPARE(m_window->windowTitle(), home("car.bin"));
+
+        m_window->mdiArea()->setActiveSubWindow(m_window->mdiArea()->subWindowList().last());
+        QCOMPARE(m_window->activeHexEditor(), hex);
+        m_app->dialogs.saveFileAnswers = {home("copy.bin")};
+        m_window->saveActiveAs();
+        QCOMPARE(QFileInfo(home("copy.bin")).size(), qint64(0xE000));
+        QCOMPARE(hex->windowTitle(), home("copy.bin"));
     }
 };
 

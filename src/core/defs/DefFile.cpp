@@ -65,6 +65,30 @@ int DefFile::FindTagByAddress(std::uint32_t address) const {
 }
 
 TagDef DefFile::readTag(int row) const {
+    TagDef tag = readTagFields(row);
+    if (tag.isTable()) {
+        // A scan of the current cells, not the index: the last matching row wins and edits
+        // made since the load count.
+        for (int r = 1; r < m_cells.rowCount(); ++r) {
+            const auto addr = static_cast<std::uint32_t>(scanHex(m_cells.cell(r, colADDR)));
+            if (addr == tag.rowLabel)
+                tag.rowLabelName = m_cells.cell(r, colNAME);
+            if (addr == tag.colLabel)
+                tag.colLabelName = m_cells.cell(r, colNAME);
+        }
+    }
+    return tag;
+}
+
+std::unordered_map<std::uint32_t, std::string> DefFile::namesByAddress() const {
+    std::unordered_map<std::uint32_t, std::string> names;
+    for (int r = 1; r < m_cells.rowCount(); ++r)
+        names[static_cast<std::uint32_t>(scanHex(m_cells.cell(r, colADDR)))] =
+            m_cells.cell(r, colNAME);
+    return names;
+}
+
+TagDef DefFile::readTagFields(int row) const {
     TagDef tag;
     if (row < 1 || row >= m_cells.rowCount())
         return tag;
@@ -90,17 +114,6 @@ TagDef DefFile::readTag(int row) const {
     tag.xmult = scanReal(text(colXMULT));
     tag.ymult = scanReal(text(colYMULT));
     tag.level = integer(colLEVEL);
-    if (tag.isTable()) {
-        // A scan of the current cells, not the index: the last matching row wins and edits
-        // made since the load count.
-        for (int r = 1; r < m_cells.rowCount(); ++r) {
-            const auto addr = static_cast<std::uint32_t>(scanHex(m_cells.cell(r, colADDR)));
-            if (addr == tag.rowLabel)
-                tag.rowLabelName = m_cells.cell(r, colNAME);
-            if (addr == tag.colLabel)
-                tag.colLabelName = m_cells.cell(r, colNAME);
-        }
-    }
     return tag;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,12 @@ public:
     // The typed reading of a row; a Table also gets the names of its label tags (the last
     // row with a matching ADDR wins). Rows outside the table read as all zero.
     TagDef readTag(int row) const;
+    // The same without the label names: no scan of the other rows, for callers that read
+    // every row.
+    TagDef readTagFields(int row) const;
+    // NAME by ADDR over the current cells, the last row winning: label names for callers
+    // that read every row.
+    std::unordered_map<std::uint32_t, std::string> namesByAddress() const;
     // By lower-cased name; an unknown name gives an all-zero record.
     TagDef tagByName(std::string_view lowerName) const;
 

@@ -54,8 +54,18 @@ std::vector<TreeNode> emptyTagTree() {
 }
 
 void addTagsToTree(std::vector<TreeNode>& roots, const DefFile& def) {
+    // One pass for the label names instead of a scan per Table.
+    const auto names = def.namesByAddress();
+    auto nameAt = [&names](std::uint32_t addr) {
+        const auto it = names.find(addr);
+        return it == names.end() ? std::string() : it->second;
+    };
     for (int r = 1; r <= def.tagCount(); ++r) {
-        const TagDef tag = def.readTag(r);
+        TagDef tag = def.readTagFields(r);
+        if (tag.isTable()) {
+            tag.rowLabelName = nameAt(tag.rowLabel);
+            tag.colLabelName = nameAt(tag.colLabel);
+        }
         if (tag.name.empty())
             continue;
         const std::string_view rootName = treeRootOf(tag.name);

@@ -13,7 +13,7 @@ HexTagTable::HexTagTable(const DefFile& def) {
     m_listNames.reserve(static_cast<std::size_t>(std::max(0, tags)));
     m_listStarts.reserve(static_cast<std::size_t>(std::max(0, tags)));
     for (int row = 1; row <= tags; ++row) {
-        const TagDef tag = def.readTag(row);
+        const TagDef tag = def.readTagFields(row);
         m_listNames.push_back(tag.name);
         m_listStarts.push_back(tag.addr);
         if (row <= kHexTagTableLimit)

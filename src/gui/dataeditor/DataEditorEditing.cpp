@@ -264,6 +264,9 @@ void DataEditorWindow::buildTagPopup() {
     QAction* open = m_tagPopup->addAction(QStringLiteral("Open New Binary File"), this,
                                           [this] { m_host.openWithDialog(); });
     open->setObjectName(QStringLiteral("OpenNewBinaryFile1"));
+    QAction* hex = m_tagPopup->addAction(QStringLiteral("Hex Editor"), this,
+                                         [this] { m_host.CreateMDIBinaryChild(binPath()); });
+    hex->setObjectName(QStringLiteral("HexEditor1"));
     connect(m_tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_tagPopup->popup(m_tree->viewport()->mapToGlobal(pos)); });
 }

@@ -3,6 +3,8 @@
 #include "dataeditor/DataEditorWindow.h"
 #include "defeditor/DefinitionEditorWindow.h"
 #include "gui/AppContext.h"
+#include "hexeditor/HexEditorShared.h"
+#include "hexeditor/HexEditorWindow.h"
 
 #include "app/DefinitionFinder.h"
 #include "app/MenuRules.h"
@@ -51,6 +53,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     m_mdi->setBackground(palette().brush(QPalette::Dark));
     setCentralWidget(m_mdi);
     statusBar()->setObjectName(QStringLiteral("status_bar"));
+    m_hexShared = new HexEditorShared(this, this);
+    m_hexShared->setActiveWindowSource([this] { return activeHexEditor(); });
     buildMenus();
     buildToolBar();
     LoadHistory();
@@ -106,7 +110,10 @@ void MainWindow::buildMenus() {
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("Edit1"));
-    addAction(edit, QStringLiteral("&Undo"), "Undo1", tr("Undo in the text view"));
+    addAction(edit, QStringLiteral("&Undo"), "Undo1", tr("Undo in the text view"), [this] {
+        if (HexEditorWindow* hex = activeHexEditor())
+            hex->undoText();
+    });
     QAction* cut = addAction(edit, QStringLiteral("Cu&t"), "Cut1", tr("Cut"));
     cut->setShortcut(QKeySequence::Cut);
     QAction* copy = addAction(edit, QStringLiteral("&Copy"), "Copy1", tr("Copy"));
@@ -438,6 +445,8 @@ void MainWindow::saveActive() {
         return;
     if (auto* editor = qobject_cast<DataEditorWindow*>(sub->widget()))
         editor->SaveBin();
+    else if (auto* hex = qobject_cast<HexEditorWindow*>(sub->widget()))
+        hex->saveFile();
 }
 
 void MainWindow::saveActiveAs() {
@@ -446,6 +455,33 @@ void MainWindow::saveActiveAs() {
         return;
     if (auto* editor = qobject_cast<DataEditorWindow*>(sub->widget()))
         editor->saveAs();
+    else if (auto* hex = qobject_cast<HexEditorWindow*>(sub->widget()))
+        hex->saveFileAs();
+}
+
+HexEditorWindow* MainWindow::activeHexEditor() const {
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    return sub ? qobject_cast<HexEditorWindow*>(sub->widget()) : nullptr;
+}
+
+QList<HexEditorWindow*> MainWindow::hexEditors() const {
+    QList<HexEditorWindow*> editors;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (auto* hex = qobject_cast<HexEditorWindow*>(sub->widget()))
+            editors << hex;
+    return editors;
+}
+
+void MainWindow::CreateMDIBinaryChild(const QString& path) {
+    auto* hex = new HexEditorWindow(m_context, *this, *m_hexShared);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(hex);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(hex, &QObject::destroyed, sub, &QWidget::close);
+    connect(hex, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+    if (hex->openFile(path))
+        setWindowTitle(path);
+    sub->resize(760, 560);
+    sub->show();
 }
 
 void MainWindow::closeActive() {

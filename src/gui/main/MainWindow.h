@@ -3,6 +3,7 @@
 #include "app/RecentFiles.h"
 #include "dataeditor/DataEditorWindow.h"
 #include "dataeditor/EditorHost.h"
+#include "hexeditor/HexEditorHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -20,7 +21,10 @@ class DefinitionEditorWindow;
 class DefLinkList;
 
 // The MDI frame: menus, tool bar, recent files, and opening bins into data editors.
-class MainWindow : public QMainWindow, public EditorHost {
+class HexEditorShared;
+class HexEditorWindow;
+
+class MainWindow : public QMainWindow, public EditorHost, public HexEditorHost {
     Q_OBJECT
 public:
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
@@ -48,8 +52,12 @@ public:
     // EditorHost
     void addToHistory(const QString& binPath) override;
     void refreshEditorsOf(const QString& definitionPath) override;
+    // A hex editor window on the file (also the data editor's "Hex Editor").
+    void CreateMDIBinaryChild(const QString& path) override;
     // "Build Definition File" and "Link Definition File": a standalone definition editor.
-    DefinitionEditorWindow* openDefinitionEditor();
+    DefinitionEditorWindow* openDefinitionEditor() override;
+    HexEditorWindow* activeHexEditor() const;
+    QList<HexEditorWindow*> hexEditors() const;
     void openWithDialog() override { Edit3Click(true); }
     void openDirect(const QString& binPath) override { DirectOpenVexo(binPath); }
 
@@ -89,6 +97,7 @@ private:
     bool m_historyLoaded = false;
     // Cleared by Qt when the editor goes away.
     QPointer<DataEditorWindow> m_lastEditor;
+    HexEditorShared* m_hexShared = nullptr;
     std::function<int()> m_historyLength;
     std::function<void()> m_about;
 };
