@@ -5,6 +5,7 @@
 #include "dataeditor/EditorHost.h"
 #include "gui/AppContext.h"
 #include "widgets/TextGridModel.h"
+#include "widgets/ViewSelection.h"
 
 #include "defedit/DefGridOps.h"
 #include "editor/Clipboard.h"
@@ -348,18 +349,9 @@ void DataEditorWindow::refreshGrid() {
 }
 
 void DataEditorWindow::syncSelectionToGrid() {
-    const QModelIndexList indexes = m_gridView->selectionModel()->selectedIndexes();
-    if (indexes.isEmpty())
-        return;
-    GridRect rect{indexes.first().column(), indexes.first().row(), indexes.first().column(),
-                  indexes.first().row()};
-    for (const QModelIndex& index : indexes) {
-        rect.left = std::min(rect.left, index.column());
-        rect.right = std::max(rect.right, index.column());
-        rect.top = std::min(rect.top, index.row());
-        rect.bottom = std::max(rect.bottom, index.row());
-    }
-    m_grid.setSelection(rect);
+    const GridRect rect = viewSelection(*m_gridView);
+    if (rect.right >= rect.left && rect.bottom >= rect.top)
+        m_grid.setSelection(rect);
 }
 
 GridRect DataEditorWindow::selection() const {

@@ -1,4 +1,5 @@
 #include "DefinitionEditorWindow.h"
+#include "widgets/ViewSelection.h"
 
 #include "defeditor/TagCellDelegate.h"
 #include "defeditor/TagGridModel.h"
@@ -436,27 +437,7 @@ bool DefinitionEditorWindow::writeDefinition(const QString& path) {
 // ---- edit menu ---------------------------------------------------------------------------
 
 GridRect DefinitionEditorWindow::tagSelection() const {
-    GridRect rect{0, 0, -1, -1};
-    bool any = false;
-    const auto merge = [&](int top, int left, int bottom, int right) {
-        if (!any) {
-            rect = GridRect{left, top, right, bottom};
-            any = true;
-            return;
-        }
-        rect.left = std::min(rect.left, left);
-        rect.top = std::min(rect.top, top);
-        rect.right = std::max(rect.right, right);
-        rect.bottom = std::max(rect.bottom, bottom);
-    };
-    for (const QItemSelectionRange& range : m_tagGrid->selectionModel()->selection())
-        merge(range.top(), range.left(), range.bottom(), range.right());
-    if (!any) {
-        const QModelIndex current = m_tagGrid->currentIndex();
-        if (current.isValid())
-            merge(current.row(), current.column(), current.row(), current.column());
-    }
-    return rect;
+    return viewSelection(*m_tagGrid);
 }
 
 void DefinitionEditorWindow::selectTagRect(const GridRect& rect) {

@@ -1,4 +1,5 @@
 #include "HexEditorWindow.h"
+#include "widgets/ViewSelection.h"
 
 #include "HexEditorHost.h"
 #include "HexEditorShared.h"
@@ -333,27 +334,7 @@ bool HexEditorWindow::writeText(const QString& target) {
 // ---- grid commands -----------------------------------------------------------------------
 
 GridRect HexEditorWindow::selectedCells() const {
-    GridRect rect{0, 0, -1, -1};
-    bool any = false;
-    const auto merge = [&](int top, int left, int bottom, int right) {
-        if (!any) {
-            rect = GridRect{left, top, right, bottom};
-            any = true;
-            return;
-        }
-        rect.left = std::min(rect.left, left);
-        rect.top = std::min(rect.top, top);
-        rect.right = std::max(rect.right, right);
-        rect.bottom = std::max(rect.bottom, bottom);
-    };
-    for (const QItemSelectionRange& range : m_view->selectionModel()->selection())
-        merge(range.top(), range.left(), range.bottom(), range.right());
-    if (!any) {
-        const QModelIndex current = m_view->currentIndex();
-        if (current.isValid())
-            merge(current.row(), current.column(), current.row(), current.column());
-    }
-    return rect;
+    return viewSelection(*m_view);
 }
 
 void HexEditorWindow::copyCells() {
