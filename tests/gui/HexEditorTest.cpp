@@ -7,6 +7,7 @@
 #include "hexeditor/HexSearchDialog.h"
 #include "hexeditor/ResultsTreeDialog.h"
 #include "support/FakeServices.h"
+#include "support/TestApp.h"
 
 #include "defs/DefFile.h"
 #include "defs/LinkList.h"
@@ -116,20 +117,15 @@ class HexEditorTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<MemorySettingsStore> m_store;
-    std::unique_ptr<test::ScriptedDialogs> m_dialogs;
-    std::unique_ptr<test::RecordingLauncher> m_launcher;
-    std::unique_ptr<test::MemoryClipboard> m_clipboard;
-    std::unique_ptr<AppContext> m_context;
+    std::unique_ptr<test::TestApp> m_app;
     std::unique_ptr<HexEditorShared> m_shared;
     std::unique_ptr<RecordingHexHost> m_host;
     std::vector<std::unique_ptr<HexEditorWindow>> m_windows;
 
-    QString home(const QString& name) const { return m_dir->filePath(name); }
+    QString home(const QString& name) const { return m_app->dir.filePath(name); }
 
     HexEditorWindow* newWindow() {
-        m_windows.push_back(std::make_unique<HexEditorWindow>(*m_context, *m_host, *m_shared));
+        m_windows.push_back(std::make_unique<HexEditorWindow>(m_app->context, *m_host, *m_shared));
         HexEditorWindow* window = m_windows.back().get();
         window->resize(760, 520);
         window->show();
@@ -142,7 +138,7 @@ private:
     }
     void link(const QString& bin, const QString& def) {
         DefLinkList links;
-        QVERIFY(links.LoadLinkList(m_context->settings.definitionFileName()).ok());
+        QVERIFY(links.LoadLinkList(m_app->context.settings.definitionFileName()).ok());
         links.addLinkRow(bin.toStdString(), def.toStdString());
         QVERIFY(links.SaveLinkList().ok());
     }
@@ -175,35 +171,27 @@ private:
     }
     QStringList messages() const {
         QStringList out;
-        for (const auto& call : m_dialogs->callsOf("message"))
+        for (const auto& call : m_app->dialogs.callsOf("message"))
             out << call.caption + ": " + call.text;
         return out;
     }
     void noUnexpectedDialogs() {
-        QVERIFY2(m_dialogs->unexpected.isEmpty(), qPrintable(m_dialogs->unexpected.join(", ")));
+        QVERIFY2(m_app->dialogs.unexpected.isEmpty(),
+                 qPrintable(m_app->dialogs.unexpected.join(", ")));
     }
 
 private slots:
     void init() {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        ProgramFolder folder(m_dir->path());
-        QVERIFY(folder.prepare());
-        m_store = std::make_unique<MemorySettingsStore>();
-        m_dialogs = std::make_unique<test::ScriptedDialogs>();
-        m_launcher = std::make_unique<test::RecordingLauncher>();
-        m_clipboard = std::make_unique<test::MemoryClipboard>();
-        m_context =
-            std::make_unique<AppContext>(folder, *m_store, *m_dialogs, *m_launcher, *m_clipboard);
+        m_app = std::make_unique<test::TestApp>();
+        QVERIFY(m_app->dir.isValid());
         m_shared = std::make_unique<HexEditorShared>(nullptr);
-        m_host = std::make_unique<RecordingHexHost>(*m_context);
+        m_host = std::make_unique<RecordingHexHost>(m_app->context);
     }
     void cleanup() {
         m_windows.clear();
         m_host.reset();
         m_shared.reset();
-        m_context.reset();
-        m_dir.reset();
+        m_app.reset();
     }
 
     // ---- the grid --------------------------------------------------------------------------
@@ -268,7 +256,7 @@ private slots:
         QVERIFY(!window->tagList()->isVisible());
         QVERIFY(!window->saveFile());
         QVERIFY(!window->saveFileAs());
-        QVERIFY(m_dialogs->calls.isEmpty());
+        QVERIFY(m_app->dialogs.calls.isEmpty());
         QVERIFY(!QFile::exists(path));
     }
 
@@ -505,14 +493,14 @@ private slots:
         QTRY_COMPARE(text(window, 1, 3), QStringLiteral("5A"));
         QCOMPARE(readFile(bin), original);
 
-        m_dialogs->saveFileAnswers = {home("copy.bin")};
+        m_app->dialogs.saveFileAnswers = {home("copy.bin")};
         QVERIFY(window->saveFileAs());
         noUnexpectedDialogs();
-        const auto asked = m_dialogs->callsOf("save");
+        const auto asked = m_app->dialogs.callsOf("save");
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].text, QStringLiteral("Binary Files|*.BIN"));
         QCOMPARE(asked[0].fileName, QStringLiteral("car.bin"));
-        QVERIFY(m_dialogs->callsOf("message").isEmpty());
+        QVERIFY(m_app->dialogs.callsOf("message").isEmpty());
         QByteArray expected = original;
         expected[2] = char(0x5A);
         QCOMPARE(readFile(home("copy.bin")), expected);
@@ -551,7 +539,7 @@ private slots:
         const QByteArray bytes = readFile(bin);
         QCOMPARE(bytes.size(), 10);
         QCOMPARE(static_cast<unsigned char>(bytes[3]), static_cast<unsigned char>(written));
-        const auto told = m_dialogs->callsOf("message");
+        const auto told = m_app->dialogs.callsOf("message");
         QCOMPARE(told.size(), 1);
         QCOMPARE(told[0].caption, bin);
         QVERIFY2(told[0].text.contains(notice), qPrintable(told[0].text));
@@ -563,11 +551,11 @@ private slots:
         HexEditorWindow* window = open(bin);
         QVERIFY(QFile::remove(bin));
         QVERIFY(!window->saveFile());
-        m_dialogs->saveFileAnswers = {home("copy.bin")};
+        m_app->dialogs.saveFileAnswers = {home("copy.bin")};
         QVERIFY(!window->saveFileAs());
         QVERIFY(!QFile::exists(bin));
         QVERIFY(!QFile::exists(home("copy.bin")));
-        const auto told = m_dialogs->callsOf("message");
+        const auto told = m_app->dialogs.callsOf("message");
         QCOMPARE(told.size(), 2);
         QCOMPARE(told[0].caption, QStringLiteral("File not saved"));
         QCOMPARE(window->windowTitle(), bin);
@@ -580,7 +568,7 @@ private slots:
         writeFile(second, QByteArray(64, '\0'));
         HexEditorWindow* from = open(first);
         HexEditorWindow* to = open(second);
-        m_clipboard->content = QStringLiteral("untouched");
+        m_app->clipboard.content = QStringLiteral("untouched");
 
         // Rows 1..2, columns 2..3: 11 12 / 21 22.
         select(from, 1, 2, 2, 3);
@@ -600,7 +588,7 @@ private slots:
         for (int col = 1; col <= 6; ++col)
             row3 << text(to, 3, col);
         QCOMPARE(row3, (QStringList{"11", "12", "21", "22", "00", "00"}));
-        QCOMPARE(m_clipboard->content, QStringLiteral("untouched"));
+        QCOMPARE(m_app->clipboard.content, QStringLiteral("untouched"));
         // Pasted texts are edits like typed ones: Save writes them.
         QVERIFY(to->saveFile());
         const QByteArray saved = readFile(second);
@@ -653,14 +641,14 @@ private slots:
         HexEditorWindow* window = open(bin);
         QListWidget* list = window->tagList();
         QCOMPARE(list->item(1)->text(), QStringLiteral("Spark_Table"));
-        m_dialogs->openAnswers = {targetPath};
+        m_app->dialogs.openAnswers = {targetPath};
         const QRect rect = list->visualItemRect(list->item(1));
         // A real double-click: Qt's test double-click alone sends no press before it.
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
         noUnexpectedDialogs();
         QVERIFY2(messages().isEmpty(), qPrintable(messages().join('\n')));
-        const auto asked = m_dialogs->callsOf("open");
+        const auto asked = m_app->dialogs.callsOf("open");
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].text, QStringLiteral("DEF Files|*.DEF"));
 
@@ -691,7 +679,7 @@ private slots:
         writeFile(bin, counting(64));
         writeLinkedDefinition(bin, home("car.def"), {{"alpha", "0004", "2", "1", "1"}});
         HexEditorWindow* window = open(bin);
-        m_dialogs->openAnswers = {QString()};
+        m_app->dialogs.openAnswers = {QString()};
         QCOMPARE(window->copyTagToOtherDefinition(0), nullptr);
         QVERIFY(m_host->editors.isEmpty());
         noUnexpectedDialogs();
@@ -711,13 +699,13 @@ private slots:
 
         QVERIFY(window->saveFile());
         QCOMPARE(readFile(report), QByteArray("Addr 1E20\r\nspark 12\r\n"));
-        QVERIFY(m_dialogs->calls.isEmpty());
+        QVERIFY(m_app->dialogs.calls.isEmpty());
 
         window->textView()->appendPlainText(QStringLiteral("added"));
-        m_dialogs->saveFileAnswers = {home("copy.dat")};
+        m_app->dialogs.saveFileAnswers = {home("copy.dat")};
         QVERIFY(window->saveFileAs());
         noUnexpectedDialogs();
-        const auto asked = m_dialogs->callsOf("save");
+        const auto asked = m_app->dialogs.callsOf("save");
         QCOMPARE(asked.size(), 1);
         QCOMPARE(asked[0].text, QStringLiteral("*.TXT|*.TXT"));
         QCOMPARE(readFile(home("copy.txt")), QByteArray("Addr 1E20\r\nspark 12\r\nadded\r\n"));
@@ -769,10 +757,10 @@ private slots:
         QPlainTextEdit* view = window->textView();
         QVERIFY(window->findInText(QStringLiteral("beta")));
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(m_clipboard->content, QStringLiteral("beta"));
+        QCOMPARE(m_app->clipboard.content, QStringLiteral("beta"));
         window->textPopup()->findChild<QAction*>(QStringLiteral("text_cut"))->trigger();
         QCOMPARE(view->toPlainText(), QStringLiteral("alpha\n"));
-        m_clipboard->content = QStringLiteral("gamma");
+        m_app->clipboard.content = QStringLiteral("gamma");
         QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(view->toPlainText(), QStringLiteral("alpha\ngamma"));
         window->undoText();
