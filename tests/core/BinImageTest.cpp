@@ -3,6 +3,7 @@
 #include "defs/LinkList.h"
 #include "image/BankLayout.h"
 #include "image/Strategy.h"
+#include "support/SyntheticBin.h"
 #include "support/TempDir.h"
 #include "util/Format.h"
 
@@ -17,22 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Filler below 0x20: no bank signature can occur by chance.
-std::uint8_t filler(std::size_t offset) {
-    return static_cast<std::uint8_t>((static_cast<std::uint32_t>(offset) * 2654435761u) >> 27);
-}
-
-Bytes makeFile(std::size_t length) {
-    Bytes bytes(length);
-    for (std::size_t i = 0; i < length; ++i)
-        bytes[i] = filler(i);
-    return bytes;
-}
-
-void putWord(Bytes& bytes, std::size_t offset, std::uint16_t value) {
-    bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
+using test::filler;
+using test::makeFile;
+using test::putWord;
 
 // A four-bank file: banks 0, 1, 8 and 9 at the starts of their 64 KB blocks, each bank's
 // signature at its start (bank 8's 16 bytes in).

@@ -1,6 +1,7 @@
 #include "image/Strategy.h"
 
 #include "image/BankLayout.h"
+#include "support/SyntheticBin.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,22 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Filler below 0x20: never a marker's high byte pattern by accident, never ".HEX".
-std::uint8_t filler(std::size_t offset) {
-    return static_cast<std::uint8_t>((static_cast<std::uint32_t>(offset) * 2654435761u) >> 27);
-}
-
-Bytes makeFile(std::size_t length) {
-    Bytes bytes(length);
-    for (std::size_t i = 0; i < length; ++i)
-        bytes[i] = filler(i);
-    return bytes;
-}
-
-void putWord(Bytes& bytes, std::size_t offset, std::uint16_t value) {
-    bytes[offset] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
-}
+using test::filler;
+using test::makeFile;
+using test::putWord;
 
 void putText(Bytes& bytes, std::size_t offset, const char* text) {
     std::memcpy(bytes.data() + offset, text, std::strlen(text));
