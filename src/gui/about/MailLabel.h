@@ -1,21 +1,14 @@
 #pragma once
 
-#include <QLabel>
+#include "widgets/ClickableLabel.h"
 
 namespace calvane {
 
 // A label that looks and acts like a link: blue, underlined, a pointing hand, and a click.
-class MailLabel : public QLabel {
+class MailLabel : public ClickableLabel {
     Q_OBJECT
-
 public:
     explicit MailLabel(const QString& text, QWidget* parent = nullptr);
-
-signals:
-    void clicked();
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
 };
 
 } // namespace calvane
