@@ -47,8 +47,6 @@ template <typename Visit> void forEachSelectedCell(const HexGrid& grid, GridRect
 HexGrid::HexGrid(fs::path path, Bytes bytes) : m_path(std::move(path)), m_bytes(std::move(bytes)) {}
 
 Result<HexGrid> HexGrid::open(const fs::path& path) {
-    if (!fileExists(path))
-        return Status::failure(path.string() + ": no such file");
     auto bytes = readFileBytes(path);
     if (!bytes)
         return bytes.status();
