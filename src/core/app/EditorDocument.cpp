@@ -13,11 +13,12 @@ EditorDocument::LoadReport EditorDocument::load(const fs::path& bin, int byteCon
         return report;
     }
     DefLinkList links;
-    const Status linksLoaded = links.LoadLinkList(linkListFile);
+    auto linksLoaded = links.loadForOpening(linkListFile);
     if (!linksLoaded) {
         report.failure = {LoadFailure::Kind::LinkList, linksLoaded.message()};
         return report;
     }
+    report.linkList = *linksLoaded;
     const std::string defPath = links.FindLinkedDef(bin.string());
     DefFile definition;
     auto defLoaded = LoadDefFile(definition, defPath);

@@ -20,12 +20,17 @@ public:
     };
     struct LoadReport {
         DefLoadReport definition;
+        // Set when a damaged link list was set aside and an empty one started; the notice
+        // is for the user.
+        LinkListOpening linkList;
         LoadFailure failure;
         bool ok() const { return failure.kind == LoadFailure::Kind::None; }
     };
 
     // LoadTree / LoadBinWithDef: the image with the byte order applied, the link list read
-    // afresh, and the definition the link list gives for the bin.
+    // afresh (a damaged one is set aside and an empty list started, see
+    // DefLinkList::loadForOpening), and the definition the link list gives for the bin.
+    // image().banksRecognised() tells whether the bin's banks were recognised.
     LoadReport load(const std::filesystem::path& bin, int byteConfig,
                     const std::filesystem::path& linkListFile);
 

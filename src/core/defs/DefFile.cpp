@@ -206,20 +206,15 @@ Result<DefinitionRows> readDefinitionRows(const fs::path& path) {
     } else {
         plain = std::move(*file);
     }
-    auto grid = decodeContainer(plain, path.string());
+    auto grid = decodeContainer(plain, path.string(), kDefColumnCount, "definition file");
     if (!grid)
         return grid.status();
-    if (grid->colCount() != kDefColumnCount)
-        return Status::failure(path.string() + ": " + std::to_string(grid->colCount()) +
-                               " columns instead of 19: not a definition file");
     grid->setFixed(1, 0);
     out.rows = std::move(*grid);
     return out;
 }
 
 Result<DefFile> readDefinitionFile(const fs::path& path) {
-    if (!fileExists(path))
-        return Status::failure(path.string() + ": no such file");
     auto read = readDefinitionRows(path);
     if (!read)
         return read.status();
@@ -235,7 +230,10 @@ Result<DefFile> readDefinitionFile(const fs::path& path) {
 Result<DefLoadReport> LoadDefFile(DefFile& def, const fs::path& path) {
     def.setPath(path);
     DefLoadReport report;
-    if (!fileExists(path)) {
+    // Only a path that names nothing starts a new definition; a folder or a device there is
+    // refused by the reader below.
+    std::error_code ec;
+    if (fs::status(path, ec).type() == fs::file_type::not_found) {
         def.setHeaderRow();
         report.fileMissing = true;
         return report;

@@ -58,23 +58,40 @@ Bytes encodeContainer(const TextGrid& grid) {
     return out;
 }
 
-Result<TextGrid> decodeContainer(std::span<const std::uint8_t> data, const std::string& source) {
-    Reader in(data);
+namespace {
+
+struct Counts {
     std::int32_t rows = 0;
     std::int32_t cols = 0;
-    if (!in.int32(rows) || !in.int32(cols))
+};
+
+// Reads and checks the two counts against what the rest of the data can hold.
+Result<Counts> readCounts(Reader& in, const std::string& source) {
+    Counts counts;
+    if (in.remaining() == 0)
+        return Status::failure(source + ": empty file");
+    if (!in.int32(counts.rows) || !in.int32(counts.cols))
         return Status::failure(source + ": too short to hold the row and column counts");
-    if (rows < 0 || cols < 0)
+    if (counts.rows < 0 || counts.cols < 0)
         return Status::failure(source + ": negative row or column count");
+    // Rows without columns hold no bytes at all, so no length can bound them; the program
+    // never writes such a container.
+    if (counts.cols == 0 && counts.rows > 0)
+        return Status::failure(source + ": " + std::to_string(counts.rows) +
+                               " rows but no columns");
     // Every cell takes at least its 4-byte length, so counts the data cannot hold are
     // refused here rather than by allocating for them.
-    const auto cells = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+    const auto cells =
+        static_cast<std::uint64_t>(counts.rows) * static_cast<std::uint64_t>(counts.cols);
     if (cells > in.remaining() / 4)
         return Status::failure(source + ": the row and column counts run past the end of the file");
+    return counts;
+}
 
-    TextGrid grid(rows, cols);
-    for (int c = 0; c < cols; ++c) {
-        for (int r = 0; r < rows; ++r) {
+Result<TextGrid> readCells(Reader& in, const Counts& counts, const std::string& source) {
+    TextGrid grid(counts.rows, counts.cols);
+    for (int c = 0; c < counts.cols; ++c) {
+        for (int r = 0; r < counts.rows; ++r) {
             std::int32_t length = 0;
             std::string text;
             if (!in.int32(length) || length < 0 || !in.text(static_cast<std::size_t>(length), text))
@@ -84,6 +101,29 @@ Result<TextGrid> decodeContainer(std::span<const std::uint8_t> data, const std::
         }
     }
     return grid;
+}
+
+} // namespace
+
+Result<TextGrid> decodeContainer(std::span<const std::uint8_t> data, const std::string& source) {
+    Reader in(data);
+    const Result<Counts> counts = readCounts(in, source);
+    if (!counts)
+        return counts.status();
+    return readCells(in, *counts, source);
+}
+
+Result<TextGrid> decodeContainer(std::span<const std::uint8_t> data, const std::string& source,
+                                 int columns, std::string_view kind) {
+    Reader in(data);
+    const Result<Counts> counts = readCounts(in, source);
+    if (!counts)
+        return counts.status();
+    if (counts->cols != columns)
+        return Status::failure(source + ": " + std::to_string(counts->cols) +
+                               " columns instead of " + std::to_string(columns) + ": not a " +
+                               std::string(kind));
+    return readCells(in, *counts, source);
 }
 
 } // namespace calvane

@@ -58,6 +58,12 @@ Result<Bytes> unscrambleBytes(std::span<const std::uint8_t> scrambled, const std
     if (length < kScrambleOverhead || (length - kScrambleOverhead) % 2 != 0)
         return Status::failure(source + ": damaged scrambled layout (length " +
                                std::to_string(length) + ")");
+    // A file cut short loses its trailer first; without this check its cut body would be
+    // read from the wrong offsets.
+    if (!std::equal(kScrambleTrailer.begin(), kScrambleTrailer.end(),
+                    scrambled.end() - static_cast<std::ptrdiff_t>(kScrambleTrailer.size())))
+        return Status::failure(source + ": damaged scrambled layout (the trailer " +
+                               std::string(kScrambleTrailer) + " is missing)");
     Bytes plain;
     plain.reserve((length - kScrambleOverhead) / 2);
     // Walk the body from the masked first byte down to the masked last one; the unmasked

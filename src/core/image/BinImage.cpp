@@ -97,13 +97,18 @@ Result<SaveReport> saveBinImage(BinImage& image, const fs::path& target, std::ui
             report.burnerImages.push_back(**burner);
     }
 
-    const std::string previousDef = links.FindLinkedDef(image.binPath().string());
+    const std::string previousBin = image.binPath().string();
     image.setBinPath(target);
+    // Decided on the file as it is now, not on the copy read when the bin was opened: other
+    // windows may have linked bins since, and writing the old copy back would drop them.
     const std::string key = toLower(target.string());
-    if (!links.IsBinLinked(key)) {
-        report.linkSaveStatus = links.AddLink(key, previousDef);
+    report.linkSaveStatus = links.changeFile([&](DefLinkList& current) {
+        if (current.IsBinLinked(key))
+            return false;
+        current.addLinkRow(key, current.FindLinkedDef(previousBin));
         report.linkAdded = true;
-    }
+        return true;
+    });
     return report;
 }
 

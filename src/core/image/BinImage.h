@@ -36,6 +36,10 @@ public:
     std::uint32_t fileLength() const { return m_fileLength; }
     std::uint32_t imageLength() const { return m_imageLength; }
     bool rearranged() const { return m_rearranged; }
+    // Whether a layout rule recognised the file's banks and put them in the slot layout.
+    // When not, the image is the file as read and definition addresses may not line up:
+    // the editor says "banks not recognised: the file is shown as read".
+    bool banksRecognised() const { return m_rearranged; }
 
     const std::filesystem::path& binPath() const { return m_binPath; }
     void setBinPath(std::filesystem::path path) { m_binPath = std::move(path); }
@@ -70,15 +74,17 @@ std::string informationLabel(const std::filesystem::path& binPath, const std::st
 struct SaveReport {
     std::vector<std::filesystem::path> burnerImages;
     bool linkAdded = false;
-    // When a link row was added: whether the link list could be saved afterwards.
+    // Whether the link list could be read and, when a row was added, saved.
     Status linkSaveStatus = Status::success();
 };
 
 // Save and Save As: write `length` bytes of the image to target, then its burner images into
 // tunesDir, then take target as the bin path and, when target has no link row (compared in
 // lower case), add one pairing the lower-cased target with the definition linked to the
-// previous bin path and save the link list. When the bin cannot be written nothing else
-// happens and the failure is returned. A burner image that cannot be written is skipped.
+// previous bin path. The link list file is read afresh for this and written back with the one
+// row added (DefLinkList::changeFile), so links that other windows saved meanwhile stay.
+// When the bin cannot be written nothing else happens and the failure is returned. A burner
+// image that cannot be written is skipped.
 Result<SaveReport> saveBinImage(BinImage& image, const std::filesystem::path& target,
                                 std::uint32_t length, const std::filesystem::path& tunesDir,
                                 DefLinkList& links);
