@@ -1,6 +1,7 @@
 #include "defs/DefFile.h"
 #include "defs/PlainContainer.h"
 #include "defs/Scramble.h"
+#include "editor/EditResult.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -331,6 +332,73 @@ TEST(DefTag, TypedReadingWithLabelNames) {
     const TagDef none = def.tagByName("missing");
     EXPECT_EQ(none.addr, 0u);
     EXPECT_EQ(none.name, "");
+}
+
+TEST(DefTag, DamagedNumbersSaturateInsteadOfWrapping) {
+    struct Case {
+        const char* text;
+        int integer;       // ROWS, COLS, SIZE, XBP, LEVEL...
+        std::uint32_t hex; // ADDR, ROW_LABEL, COL_LABEL
+    };
+    const std::vector<Case> cases = {
+        {"4294967298", INT32_MAX, 0xFFFFFFFFu}, // 2^32 + 2 would wrap to 2
+        {"2147483648", INT32_MAX, 0xFFFFFFFFu},
+        {"2147483647", INT32_MAX, 0xFFFFFFFFu},
+        {"-2147483649", INT32_MIN, 0u}, // hexadecimal cells carry no sign
+        {"-99999999999999999999", INT32_MIN, 0u},
+        {"99999999999999999999", INT32_MAX, 0xFFFFFFFFu},
+        {"1FFFFFFFF", 1, 0xFFFFFFFFu},
+        {"12", 12, 0x12u},
+    };
+    for (const Case& c : cases) {
+        DefFile def = makeDef({{"t", c.text, "Table", c.text, c.text}});
+        for (const DefColumn col :
+             {colSIZE, colXSIGN, colYSIGN, colXBP, colYBP, colROWS, colCOLS, colLEVEL})
+            def.cells().setCell(1, col, c.text);
+        const TagDef tag = def.readTag(1);
+        for (const int value :
+             {tag.size, tag.xsign, tag.ysign, tag.xbp, tag.ybp, tag.rows, tag.cols, tag.level})
+            EXPECT_EQ(value, c.integer) << c.text;
+        EXPECT_EQ(tag.addr, c.hex) << c.text;
+        EXPECT_EQ(tag.rowLabel, c.hex) << c.text;
+        EXPECT_EQ(tag.colLabel, c.hex) << c.text;
+        EXPECT_EQ(def.FindTagByAddress(c.hex), 1) << c.text;
+    }
+}
+
+TEST(DefTag, ExtentNeverWraps) {
+    struct Case {
+        int rows, cols, size;
+        std::uint64_t extent;
+    };
+    const std::vector<Case> cases = {
+        {8, 10, 2, 160},
+        {1, 1, 1, 1},
+        {0, 10, 2, 0},
+        {-4, 10, 2, 0},
+        {1 << 21, 1 << 21, 1 << 22, kMaxTagExtent}, // exactly 2^64: wrapped to 0 once
+        {INT32_MAX, INT32_MAX, INT32_MAX, kMaxTagExtent},
+        {1 << 20, 1 << 20, 1 << 22, kMaxTagExtent}, // 2^62: the cap itself
+        {1 << 20, 1 << 20, (1 << 22) - 1, (std::uint64_t{1} << 62) - (std::uint64_t{1} << 40)},
+    };
+    for (const Case& c : cases) {
+        TagDef tag;
+        tag.rows = c.rows;
+        tag.cols = c.cols;
+        tag.size = c.size;
+        EXPECT_EQ(tag.extent(), c.extent) << c.rows << " x " << c.cols << " x " << c.size;
+    }
+
+    // A damaged tag covers the image from its address to the end, so Undo Tag and the hex
+    // editor's colours reach every byte its edits can touch.
+    TagDef huge;
+    huge.addr = 0xFFFFFFF0u;
+    huge.rows = huge.cols = huge.size = INT32_MAX;
+    EXPECT_EQ(tagRange(0xE000, huge).count, 0u);
+    huge.addr = 0x100;
+    const ByteRange range = tagRange(0xE000, huge);
+    EXPECT_EQ(range.first, 0x100u);
+    EXPECT_EQ(range.count, 0xE000u - 0x100u);
 }
 
 TEST(DefSort, SortsByNameBytewiseAndMovesWholeRows) {

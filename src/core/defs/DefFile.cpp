@@ -14,8 +14,13 @@ namespace fs = std::filesystem;
 std::uint64_t TagDef::extent() const {
     if (rows <= 0 || cols <= 0 || size <= 0)
         return 0;
-    return static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols) *
-           static_cast<std::uint64_t>(size);
+    // Each factor is below 2^31, so rows × cols fits; the last product is checked so that a
+    // damaged row never wraps to a small extent.
+    const std::uint64_t cells = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+    const auto bytesPerCell = static_cast<std::uint64_t>(size);
+    if (cells > kMaxTagExtent / bytesPerCell)
+        return kMaxTagExtent;
+    return cells * bytesPerCell;
 }
 
 DefFile::DefFile() : m_cells(2, kDefColumnCount, 1, 0) {
@@ -41,7 +46,7 @@ void DefFile::rebuildIndexes() {
     m_byAddress.reserve(static_cast<std::size_t>(std::max(0, rows - 1)));
     m_byName.reserve(static_cast<std::size_t>(std::max(0, rows - 1)));
     for (int r = 1; r < rows; ++r) {
-        m_byAddress.emplace_back(static_cast<std::uint32_t>(scanHex(m_cells.cell(r, colADDR))), r);
+        m_byAddress.emplace_back(scanHex32(m_cells.cell(r, colADDR)), r);
         m_byName.emplace_back(toLower(m_cells.cell(r, colNAME)), r);
     }
     std::sort(m_byAddress.begin(), m_byAddress.end());
@@ -70,7 +75,7 @@ TagDef DefFile::readTag(int row) const {
         // A scan of the current cells, not the index: the last matching row wins and edits
         // made since the load count.
         for (int r = 1; r < m_cells.rowCount(); ++r) {
-            const auto addr = static_cast<std::uint32_t>(scanHex(m_cells.cell(r, colADDR)));
+            const auto addr = scanHex32(m_cells.cell(r, colADDR));
             if (addr == tag.rowLabel)
                 tag.rowLabelName = m_cells.cell(r, colNAME);
             if (addr == tag.colLabel)
@@ -83,8 +88,7 @@ TagDef DefFile::readTag(int row) const {
 std::unordered_map<std::uint32_t, std::string> DefFile::namesByAddress() const {
     std::unordered_map<std::uint32_t, std::string> names;
     for (int r = 1; r < m_cells.rowCount(); ++r)
-        names[static_cast<std::uint32_t>(scanHex(m_cells.cell(r, colADDR)))] =
-            m_cells.cell(r, colNAME);
+        names[scanHex32(m_cells.cell(r, colADDR))] = m_cells.cell(r, colNAME);
     return names;
 }
 
@@ -93,8 +97,8 @@ TagDef DefFile::readTagFields(int row) const {
     if (row < 1 || row >= m_cells.rowCount())
         return tag;
     auto text = [&](DefColumn c) -> const std::string& { return m_cells.cell(row, c); };
-    auto integer = [&](DefColumn c) { return static_cast<int>(scanInt(text(c))); };
-    auto address = [&](DefColumn c) { return static_cast<std::uint32_t>(scanHex(text(c))); };
+    auto integer = [&](DefColumn c) { return scanInt32(text(c)); };
+    auto address = [&](DefColumn c) { return scanHex32(text(c)); };
     tag.name = text(colNAME);
     tag.addr = address(colADDR);
     tag.size = integer(colSIZE);

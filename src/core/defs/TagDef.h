@@ -32,6 +32,10 @@ enum DefColumn : int {
 
 inline constexpr int kDefColumnCount = 19;
 
+// The largest extent a tag reports: far beyond any image, yet small enough that an address
+// plus an extent never overflows 64 bits.
+inline constexpr std::uint64_t kMaxTagExtent = std::uint64_t{1} << 62;
+
 inline constexpr std::array<std::string_view, kDefColumnCount> kDefColumnNames = {
     "NAME",      "ADDR", "SIZE",     "XSIGN",     "YSIGN",     "XBP",      "YBP",
     "ROWS",      "COLS", "ROW_NAME", "ROW_UNITS", "ROW_LABEL", "COL_NAME", "COL_UNITS",
@@ -68,7 +72,8 @@ struct TagDef {
     std::string colLabelName;
 
     bool isTable() const { return type.find(kTypeTable) != std::string::npos; }
-    // Bytes the tag covers from addr on.
+    // Bytes the tag covers from addr on: ROWS × COLS × SIZE, or kMaxTagExtent when that
+    // product is larger (a damaged row), never a wrapped small number.
     std::uint64_t extent() const;
 };
 

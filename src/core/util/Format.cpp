@@ -81,6 +81,20 @@ unsigned long scanHex(std::string_view text) {
     return std::strtoul(s.c_str(), nullptr, 16);
 }
 
+int scanInt32(std::string_view text) {
+    const long value = scanInt(text);
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int>(value);
+}
+
+std::uint32_t scanHex32(std::string_view text) {
+    const unsigned long value = scanHex(text);
+    return value > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(value);
+}
+
 float scanReal(std::string_view text) {
     // from_chars ignores the locale; it takes no leading blanks or plus sign, so skip them.
     std::size_t i = 0;

@@ -21,6 +21,11 @@ long scanInt(std::string_view text);
 unsigned long scanHex(std::string_view text);
 float scanReal(std::string_view text);
 
+// The same into 32 bits, saturating at the type's limits instead of wrapping, for cells that
+// a damaged file may fill with any digits.
+int scanInt32(std::string_view text);
+std::uint32_t scanHex32(std::string_view text);
+
 std::string toUpper(std::string_view text);
 std::string toLower(std::string_view text);
 bool equalsNoCase(std::string_view a, std::string_view b);
