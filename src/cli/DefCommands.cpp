@@ -38,6 +38,8 @@ std::vector<std::string> splitTabs(const std::string& line) {
 }
 
 Result<DefFile> importRows(const std::string& path) {
+    if (const Status regular = checkRegularFile(path); !regular)
+        return regular;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return Status::failure(path + ": cannot open for reading");
@@ -74,8 +76,6 @@ Result<DefFile> importRows(const std::string& path) {
     }
     if (lineNumber == 0)
         return Status::failure(path + ": empty file, expected the 19 column names");
-    if (def.tagCount() == 0)
-        def.cells().appendRow(); // a new definition holds one empty tag row
     return def;
 }
 
@@ -83,8 +83,6 @@ int defShow(const Words& words) {
     CliArgs args(words, {});
     args.expectPositional(1);
     const std::string path = args.positional()[0];
-    if (!fileExists(path))
-        return fail(path + ": no such file");
     auto rows = readDefinitionRows(path);
     if (!rows)
         return fail(rows.message());
@@ -96,8 +94,9 @@ int defLoad(const Words& words) {
     CliArgs args(words, {});
     args.expectPositional(1);
     const std::string path = args.positional()[0];
-    if (!fileExists(path))
-        return fail(path + ": no such file");
+    // LoadDefFile starts a new definition for a missing file; here that is an error.
+    if (const Status regular = checkRegularFile(path); !regular)
+        return fail(regular.message());
     DefFile def;
     auto report = LoadDefFile(def, path);
     if (!report)
@@ -127,8 +126,6 @@ int defUnscramble(const Words& words) {
     args.expectPositional(1);
     const std::string out = args.requireOption("-o");
     const std::string path = args.positional()[0];
-    if (!fileExists(path))
-        return fail(path + ": no such file");
     auto plain = UnscrambleDefFile(path);
     if (!plain)
         return fail(plain.message());
@@ -142,8 +139,6 @@ int defScramble(const Words& words) {
     CliArgs args(words, {});
     args.expectPositional(1);
     const std::string path = args.positional()[0];
-    if (!fileExists(path))
-        return fail(path + ": no such file");
     const Status scrambled = ScrambleDefFile(path);
     if (!scrambled)
         return fail(scrambled.message());

@@ -13,12 +13,6 @@ namespace calvane::cli {
 
 namespace {
 
-Result<Bytes> readInput(const std::string& path) {
-    if (!fileExists(path))
-        return Status::failure(path + ": no such file");
-    return readFileBytes(path);
-}
-
 std::string offsetText(long offset) {
     return offset < 0 ? "-1" : hexAddr(static_cast<std::uint32_t>(offset));
 }
@@ -28,7 +22,7 @@ std::string offsetText(long offset) {
 int runIdentify(const Words& words) {
     CliArgs args(words, {});
     args.expectPositional(1);
-    auto file = readInput(args.positional()[0]);
+    auto file = readFileBytes(args.positional()[0]);
     if (!file)
         return fail(file.message());
     std::cout << IdentifyStrategy(*file) << '\n';
@@ -38,7 +32,7 @@ int runIdentify(const Words& words) {
 int runLayout(const Words& words) {
     CliArgs args(words, {});
     args.expectPositional(1);
-    auto file = readInput(args.positional()[0]);
+    auto file = readFileBytes(args.positional()[0]);
     if (!file)
         return fail(file.message());
     const std::span<const std::uint8_t> bytes(*file);
@@ -53,6 +47,9 @@ int runLayout(const Words& words) {
                                 bytes.size() <= kMaxLayoutFileLength;
     const long bank8 = fourBankLayout ? bank8four : FindBank(bytes, 8, 2);
     const NormalizedImage normalized = NormalizeBanks(bytes);
+    // Banks that no layout rule places stay as read, and a definition's addresses may then
+    // not line up: the same answer as BinImage::banksRecognised.
+    const bool recognised = normalized.rearranged;
 
     std::cout << "length: " << bytes.size() << '\n'
               << "banks: " << CountBanks(bytes) << '\n'
@@ -62,7 +59,8 @@ int runLayout(const Words& words) {
               << "bank8: " << offsetText(bank8) << '\n'
               << "bank9: " << offsetText(bank9) << '\n'
               << "image: " << hexAddr(normalized.imageLength) << '\n'
-              << "rearranged: " << (normalized.rearranged ? "yes" : "no") << '\n';
+              << "rearranged: " << (normalized.rearranged ? "yes" : "no") << '\n'
+              << "recognised: " << (recognised ? "yes" : "no") << '\n';
     return kExitOk;
 }
 
@@ -77,8 +75,6 @@ int runImage(const Words& words) {
         byteOrder = *text == "0" ? kByteOrderGm : kByteOrderFord;
     }
     const std::string path = args.positional()[0];
-    if (!fileExists(path))
-        return fail(path + ": no such file");
     auto image = BinImage::load(path, byteOrder);
     if (!image)
         return fail(image.message());
@@ -93,8 +89,9 @@ int runBurn(const Words& words) {
     args.expectPositional(1);
     const std::string tunes = args.requireOption("--tunes");
     const std::string bin = args.positional()[0];
-    if (!fileExists(bin))
-        return fail(bin + ": no such file");
+    // The burner writers skip a missing bin silently, as a save does; here it is an error.
+    if (const Status regular = checkRegularFile(bin); !regular)
+        return fail(regular.message());
     for (auto writer : {&save_to_mtv, &save_to_mts}) {
         auto written = writer(bin, tunes);
         if (!written)
@@ -109,8 +106,6 @@ int runSwap(const Words& words) {
     CliArgs args(words, {});
     args.expectPositional(1);
     const std::string path = args.positional()[0];
-    if (!fileExists(path))
-        return fail(path + ": no such file");
     auto written = exchangeFormat(path);
     if (!written)
         return fail(written.message());

@@ -1,6 +1,5 @@
 // Runs the calvane-cli executable as a user would and checks its output, files and exit status.
 
-#include "../core/support/TempDir.h"
 #include "defs/DefFile.h"
 #include "defs/PlainContainer.h"
 #include "defs/Scramble.h"
@@ -18,17 +17,9 @@ namespace {
 
 using test::CliRun;
 using test::readBytes;
-using test::runCli;
-using test::TempDir;
 using test::writeBytes;
 
-class Cli : public ::testing::Test {
-protected:
-    CliRun cli(const std::vector<std::string>& words) { return runCli(dir.path(), words); }
-    std::string path(const std::string& name) { return (dir / name).string(); }
-
-    TempDir dir;
-};
+class Cli : public test::CliFolderTest {};
 
 // A single EEC-IV bank of 56 KB, erased, carrying the A9L marker and key.
 std::vector<unsigned char> singleBank() {
@@ -107,7 +98,7 @@ TEST_F(Cli, IdentifyAndLayoutOfASingleBank) {
     const CliRun layout = cli({"layout", "car.bin"});
     EXPECT_EQ(layout.status, 0);
     EXPECT_EQ(layout.out, "length: 57344\nbanks: 1\nwds: no\nbank0: -1\nbank1: -1\nbank8: -1\n"
-                          "bank9: -1\nimage: E000\nrearranged: yes\n");
+                          "bank9: -1\nimage: E000\nrearranged: yes\nrecognised: yes\n");
 }
 
 TEST_F(Cli, ImageAppliesTheByteOrder) {

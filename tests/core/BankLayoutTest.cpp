@@ -489,6 +489,44 @@ TEST(BankLayoutNormalize, RepeatedChipImage) {
     EXPECT_FALSE(NormalizeBanks(huge).rearranged);
 }
 
+// A whole-chip dump of 256 KB: three equal 64 KB blocks and, once, the 64 KB layout of an
+// EEC-IV calibration, whose bank starts at block offset 0x2000 with the reset entry FF FA.
+Bytes chipDump(std::size_t calibrationBlock, bool erasedRepeats) {
+    BinBuilder dump(0x40000);
+    if (erasedRepeats)
+        dump.fill(0, 0x10000, 0xFF);
+    for (std::size_t block = 1; block < 4; ++block)
+        if (block != calibrationBlock)
+            dump.repeatFirstBlock(block * 0x10000);
+    const std::size_t bank = calibrationBlock * 0x10000 + 0x2000;
+    return dump.bytes(bank, {0xFF, 0xFA}).word(bank + 2, 0x4521).build();
+}
+
+TEST(BankLayoutNormalize, RepeatedChipImageTakesTheBlockThatHoldsABank) {
+    for (const bool erased : {true, false})
+        for (const std::size_t block : {1u, 2u, 3u}) {
+            const Bytes file = chipDump(block, erased);
+            const NormalizedImage result = NormalizeBanks(file);
+            expectImageShape(result, file, kSlotSize);
+            EXPECT_TRUE(regionIs(result.image, 0, file, block * 0x10000 + 0x2000, kSlotSize))
+                << "calibration in block " << block << (erased ? ", erased" : ", other bytes");
+        }
+
+    // When the repeated block itself holds a bank, or no block does, the first block stays
+    // the one taken; of two blocks with a bank, the first.
+    Bytes bothHold = chipDump(3, false);
+    std::copy_n(bothHold.begin() + 0x32000, 2, bothHold.begin() + 0x2000);
+    std::copy_n(bothHold.begin(), 0x10000, bothHold.begin() + 0x10000);
+    EXPECT_TRUE(regionIs(NormalizeBanks(bothHold).image, 0, bothHold, 0x2000, kSlotSize));
+    Bytes noEntry = chipDump(2, true);
+    noEntry[0x22000] = 0x00;
+    EXPECT_TRUE(regionIs(NormalizeBanks(noEntry).image, 0, noEntry, 0x2000, kSlotSize));
+    Bytes twoHold = chipDump(1, true);
+    twoHold[0x32000] = 0xFF;
+    twoHold[0x32001] = 0xFA;
+    EXPECT_TRUE(regionIs(NormalizeBanks(twoHold).image, 0, twoHold, 0x12000, kSlotSize));
+}
+
 TEST(BankLayoutNormalize, RuleA_OneBankOf64k) {
     const Bytes file = BinBuilder(0x10000).build();
     const NormalizedImage result = NormalizeBanks(file);

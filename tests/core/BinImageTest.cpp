@@ -167,6 +167,30 @@ TEST(BinImageLoad, ReverseBytesTwiceRestores) {
     EXPECT_EQ(slice(image.asOpened(), 0, 0xE000), file);
 }
 
+TEST(BinImageLoad, SaysWhetherItsBanksWereRecognised) {
+    Bytes fourByHead = makeFile(0x38000); // four banks by its head words, no signature
+    putWord(fourByHead, 0, 0xFAFF);
+    putWord(fourByHead, 2, 0xFE27);
+    struct Case {
+        const char* what;
+        Bytes file;
+        bool recognised;
+    };
+    const std::vector<Case> cases = {
+        {"four banks by head only", fourByHead, false},
+        {"unknown 128 KB", makeFile(0x20000), false},
+        {"one bank of 56 KB", makeFile(0xE000), true},
+        {"four banks", fourBankFile(), true},
+    };
+    for (const Case& c : cases) {
+        const BinImage image = BinImage::fromFileBytes(c.file, "x.bin", 1);
+        EXPECT_EQ(image.banksRecognised(), c.recognised) << c.what;
+        if (!c.recognised) {
+            EXPECT_EQ(image.imageLength(), c.file.size()) << c.what << ": shown as read";
+        }
+    }
+}
+
 TEST(BinImageLoad, EmptyFile) {
     const BinImage image = BinImage::fromFileBytes(Bytes{}, "empty.bin", kByteOrderGm);
     EXPECT_EQ(image.fileLength(), 0u);

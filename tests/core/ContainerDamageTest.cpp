@@ -6,6 +6,7 @@
 #include "defs/LinkList.h"
 #include "defs/PlainContainer.h"
 #include "defs/Scramble.h"
+#include "support/DamagedContainers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -17,76 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using test::ContainerBuilder;
+using test::Damage;
+using test::damagedContainers;
 using test::readBytes;
 using test::TempDir;
 using test::writeBytes;
-
-// A container written field by field.
-class ContainerBuilder {
-public:
-    ContainerBuilder& int32(std::int32_t value) {
-        const auto u = static_cast<std::uint32_t>(value);
-        for (int shift = 0; shift < 32; shift += 8)
-            m_bytes.push_back(static_cast<std::uint8_t>(u >> shift));
-        return *this;
-    }
-    ContainerBuilder& counts(std::int32_t rows, std::int32_t cols) {
-        return int32(rows).int32(cols);
-    }
-    ContainerBuilder& text(const std::string& s) {
-        m_bytes.insert(m_bytes.end(), s.begin(), s.end());
-        return *this;
-    }
-    Bytes build() const { return m_bytes; }
-
-private:
-    Bytes m_bytes;
-};
-
-struct Damage {
-    std::string what;
-    Bytes plain;
-};
-
-// The hand-made cases; truncations of real containers are added by damagedContainers().
-std::vector<Damage> namedDamage() {
-    using B = ContainerBuilder;
-    return {
-        {"empty file", {}},
-        {"row count cut short", {1, 0, 0}},
-        {"column count cut short", B().int32(1).text("\x02").build()},
-        {"no columns, 2^31-1 rows", B().counts(0x7FFFFFFF, 0).build()},
-        {"no columns, 50,000,000 rows", B().counts(50'000'000, 0).build()},
-        {"2^31-1 rows in 11 bytes", B().counts(0x7FFFFFFF, 2).text("abc").build()},
-        {"2^31-1 columns", B().counts(1, 0x7FFFFFFF).build()},
-        {"both counts 2^31-1", B().counts(0x7FFFFFFF, 0x7FFFFFFF).int32(0).build()},
-        {"rows × columns past 32 bits", B().counts(0x10000, 0x10000).int32(0).build()},
-        {"negative row count", B().counts(-1, 2).build()},
-        {"negative column count", B().counts(1, -19).build()},
-        {"most negative counts", B().counts(INT32_MIN, INT32_MIN).build()},
-        {"cell length past the end", B().counts(1, 2).int32(0x40000000).text("x").build()},
-        {"cell length 2^31-1", B().counts(1, 2).int32(0x7FFFFFFF).build()},
-        {"negative cell length", B().counts(1, 2).int32(-1).text("abcd").build()},
-        {"second cell past the end",
-         B().counts(1, 2).int32(1).text("a").int32(5).text("bc").build()},
-        {"one cell missing", B().counts(2, 2).int32(0).int32(0).int32(0).build()},
-    };
-}
-
-// Every field of a container, cut: each proper prefix of a real definition and of a real
-// link list.
-std::vector<Damage> damagedContainers() {
-    std::vector<Damage> cases = namedDamage();
-    DefLinkList links;
-    links.addLinkRow("/bins/car.bin", "/defs/car.def");
-    for (const auto& [name, whole] :
-         {std::pair<const char*, Bytes>{"definition", DefFile().plainContainer()},
-          std::pair<const char*, Bytes>{"link list", encodeContainer(links.table())}})
-        for (std::size_t length = 0; length < whole.size(); ++length)
-            cases.push_back({std::string(name) + " cut to " + std::to_string(length) + " bytes",
-                             Bytes(whole.begin(), whole.begin() + static_cast<long>(length))});
-    return cases;
-}
 
 using Reader = std::function<Status(const fs::path&)>;
 

@@ -1,6 +1,7 @@
 #include "app/DefinitionFinder.h"
 #include "app/EditorDocument.h"
 #include "defs/DefFile.h"
+#include "image/Strategy.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,37 @@ TEST_F(DefinitionRouting, NotLinkedMessages) {
                             "/bins/x.bin. Please select a definition file");
     EXPECT_EQ(notLinkedBeforeEditingText("/b.bin"),
               "/b.bin must be linked before editing. Press OK to link");
+}
+
+TEST_F(DefinitionRouting, AStrategyNameThatIsAPathFindsNoDefinition) {
+    // Definitions outside the definitions folder that a path could reach.
+    std::filesystem::create_directories(dir / "definitions" / "sub");
+    writeBytes(dir / "xx.def", {1});
+    writeBytes(dir / "definitions" / "sub" / "A9L.def", {1});
+    writeBytes(dir / "definitions" / "..A9L.def", {1});
+    const std::string outside = (dir / "xx").string();
+    for (const std::string& strategy :
+         {std::string("../xx"), std::string("..\\xx"), outside, std::string("sub/A9L"),
+          std::string("sub\\A9L"), std::string("..A9L"), std::string("")}) {
+        EXPECT_FALSE(isPlainFileName(strategy)) << strategy;
+        EXPECT_EQ(findStrategyDefinition(dir / "definitions", strategy), std::filesystem::path())
+            << strategy;
+        const auto route = routeDefinition("/bins/car.bin", strategy, dir / "definitions", links);
+        EXPECT_EQ(route.kind, DefinitionRoute::Kind::NotLinked) << strategy;
+    }
+    EXPECT_TRUE(isPlainFileName("A9L"));
+}
+
+TEST_F(DefinitionRouting, AHexTextHoldingAPathIsNotFollowed) {
+    // A bin whose ".HEX" text names "../xx": the strategy read from it is that text, and
+    // it leads nowhere.
+    writeBytes(dir / "xx.def", {1});
+    std::vector<unsigned char> bin(0x8000, 0x00);
+    const std::string hexText = "../xx01.HEX"; // five bytes of name, two more, ".HEX"
+    std::copy(hexText.begin(), hexText.end(), bin.begin() + 0x100);
+    const std::string strategy = IdentifyStrategy(std::span<const std::uint8_t>(bin));
+    ASSERT_EQ(strategy, "../xx");
+    EXPECT_EQ(findStrategyDefinition(dir / "definitions", strategy), std::filesystem::path());
 }
 
 TEST(EditorDocumentLoad, UsesTheLinkedDefinitionAndReportsRefusals) {

@@ -7,8 +7,15 @@ namespace calvane {
 
 namespace fs = std::filesystem;
 
+bool isPlainFileName(const std::string& name) {
+    // The name may come from a bin's ".HEX" text, which is whatever the file holds: a
+    // separator or ".." there must not lead the lookup out of the definitions folder.
+    return !name.empty() && name.find_first_of("/\\") == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
 fs::path findStrategyDefinition(const fs::path& definitionsFolder, const std::string& strategy) {
-    if (strategy.empty() || strategy == kStrategyNotFound)
+    if (strategy == kStrategyNotFound || !isPlainFileName(strategy))
         return {};
     const std::string wanted = strategy + ".def";
     const fs::path exact = definitionsFolder / wanted;

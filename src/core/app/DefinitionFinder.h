@@ -25,8 +25,12 @@ struct DefinitionRoute {
     std::string text;                           // NotLinked
 };
 
+// Whether a strategy name can stand as a file name: not empty, no folder separator (slash
+// or backslash) and no "..".
+bool isPlainFileName(const std::string& name);
+
 // "<strategy>.def" in the definitions folder, matching the name without regard to case;
-// empty when there is none.
+// empty when there is none or when the name is not a plain file name.
 std::filesystem::path findStrategyDefinition(const std::filesystem::path& definitionsFolder,
                                              const std::string& strategy);
 

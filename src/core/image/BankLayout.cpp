@@ -95,6 +95,26 @@ bool isRepeatedChipImage(std::span<const std::uint8_t> file) {
     return count > 1;
 }
 
+// Every bank that holds code begins, at CPU address 0x2000, with the reset entry's first two
+// instructions, bytes FF FA; erased or unrelated blocks do not.
+constexpr std::array<std::uint8_t, 2> kBankEntry = {0xFF, 0xFA};
+
+bool blockHoldsBankEntry(std::span<const std::uint8_t> file, std::size_t block) {
+    return matchesAt(file, block + kBankAddressBase, kBankEntry);
+}
+
+// The 64 KB block whose CPU range rule 3 takes. A whole-chip dump may repeat an erased or
+// unrelated block and hold the calibration once, in another block: when the first block
+// shows no bank entry but a later complete block does, that later block is the calibration.
+std::size_t repeatedChipBankBlock(std::span<const std::uint8_t> file) {
+    if (blockHoldsBankEntry(file, 0))
+        return 0;
+    for (std::size_t offset = kBlock64k; offset + kBlock64k <= file.size(); offset += kBlock64k)
+        if (blockHoldsBankEntry(file, offset))
+            return offset;
+    return 0;
+}
+
 } // namespace
 
 long FindBank(std::span<const std::uint8_t> file, int bank, int bankCount) {
@@ -222,7 +242,7 @@ NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file) {
     // 3. A chip dump that repeats one 64 KB block.
     if (bank1 < 0 && bank8TwoBank < 0 && bank0 < 0 && length > 0xFFFF &&
         length <= kMaxLayoutFileLength && isRepeatedChipImage(file)) {
-        copyFromFile(file, kBankAddressBase, image, 0, kSlotSize);
+        copyFromFile(file, repeatedChipBankBlock(file) + kBankAddressBase, image, 0, kSlotSize);
         return finish(kSlotSize);
     }
 

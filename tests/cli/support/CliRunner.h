@@ -2,6 +2,10 @@
 
 // Runs the calvane-cli executable in a folder, as a user would from a shell.
 
+#include "../../core/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,5 +50,14 @@ inline CliRun runCli(const std::filesystem::path& folder, const std::vector<std:
     run.err = slurp(folder / ".err");
     return run;
 }
+
+// A test with a folder of its own in which calvane-cli runs.
+class CliFolderTest : public ::testing::Test {
+protected:
+    CliRun cli(const std::vector<std::string>& words) { return runCli(dir.path(), words); }
+    std::string path(const std::string& name) const { return (dir / name).string(); }
+
+    TempDir dir;
+};
 
 } // namespace calvane::test
