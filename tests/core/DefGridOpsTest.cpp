@@ -146,6 +146,32 @@ TEST(DefGridLinks, DeleteRules) {
     EXPECT_EQ(links.table().cell(2, 0), "/c.bin");
 }
 
+TEST(DefGridLinks, DeleteLinkInFileKeepsWhatOthersLinkedSince) {
+    test::TempDir dir;
+    const auto file = dir / "eec_def.cfg";
+    DefLinkList shown; // the definition editor's copy
+    ASSERT_TRUE(shown.LoadLinkList(file).ok());
+    ASSERT_TRUE(shown.AddLink("/a.bin", "/a.def").ok());
+    ASSERT_TRUE(shown.AddLink("/b.bin", "/b.def").ok());
+    {
+        DefLinkList other; // another window links a bin meanwhile
+        ASSERT_TRUE(other.LoadLinkList(file).ok());
+        ASSERT_TRUE(other.AddLink("/c.bin", "/c.def").ok());
+    }
+    ASSERT_TRUE(deleteLinkInFile(shown, 1).ok());
+    DefLinkList onDisk;
+    ASSERT_TRUE(onDisk.LoadLinkList(file).ok());
+    EXPECT_EQ(onDisk.linkRowCount(), 2);
+    EXPECT_FALSE(onDisk.IsBinLinked("/a.bin"));
+    EXPECT_TRUE(onDisk.IsBinLinked("/b.bin"));
+    EXPECT_TRUE(onDisk.IsBinLinked("/c.bin"));
+    EXPECT_EQ(shown.linkRowCount(), 2); // the copy shows the file as written
+
+    ASSERT_TRUE(deleteLinkInFile(shown, 7).ok()); // outside: nothing happens
+    ASSERT_TRUE(onDisk.LoadLinkList(file).ok());
+    EXPECT_EQ(onDisk.linkRowCount(), 2);
+}
+
 } // namespace
 } // namespace calvane
 

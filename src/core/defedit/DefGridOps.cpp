@@ -170,6 +170,15 @@ void deleteLink(DefLinkList& links, int row) {
         table.removeRows(row, 1);
 }
 
+Status deleteLinkInFile(DefLinkList& links, int row) {
+    if (row < 1 || row >= links.table().rowCount())
+        return Status::success();
+    // Copies: RemoveLink replaces the table the cells live in.
+    const std::string bin = links.table().cell(row, 0);
+    const std::string def = links.table().cell(row, 1);
+    return links.RemoveLink(bin, def);
+}
+
 } // namespace calvane
 
 namespace calvane {

@@ -44,6 +44,10 @@ std::string storedLabelText(const TextGrid& grid, const std::string& pickedName)
 
 // Delete Link: with at most one link row it empties row 1, otherwise removes `row`.
 void deleteLink(DefLinkList& links, int row);
+// Delete Link on the file: the bin and definition of `row` are removed from the link list
+// as it is on disk now (DefLinkList::RemoveLink), so the links other windows saved since
+// this list was read stay. A row outside the table changes nothing.
+Status deleteLinkInFile(DefLinkList& links, int row);
 
 } // namespace calvane
 
