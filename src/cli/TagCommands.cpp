@@ -5,6 +5,7 @@
 #include "editor/GridShape.h"
 #include "editor/TagGrid.h"
 #include "editor/TagTree.h"
+#include "editor/TypedValue.h"
 #include "editor/ValueCommands.h"
 #include "image/BinImage.h"
 #include "util/FileIO.h"
@@ -92,8 +93,11 @@ void printGrid(const TextGrid& grid) {
     }
 }
 
-// Writes the image and reports clamped cells; the clamping is no failure.
+// Writes the image and reports clamped cells; the clamping is no failure. A tag that could
+// not be stored writes nothing.
 int finish(const Session& session, const EditResult& result, const std::string& out) {
+    if (!result.refused.empty())
+        return fail(session.defPath + ": " + result.refused);
     const Status written = writeFileAtomic(out, session.image.imageBytes());
     if (!written)
         return fail(written.message());
@@ -173,6 +177,8 @@ int tagSet(const Words& words) {
     if (row < grid.fixedRows() || col < grid.fixedCols())
         return fail(where(*session, *tag) + ": cell " + std::to_string(row) + "," +
                     std::to_string(col) + " is a header cell");
+    if (const auto refusal = typedValueRefusal(positional[5]))
+        return fail(where(*session, *tag) + ": " + *refusal);
     grid.setCell(row, col, positional[5]);
     const EditResult result = storeAndShow(session->image, session->def, *tag, grid);
     return finish(*session, result, out);

@@ -266,3 +266,72 @@ TEST_F(TagCli, WrongUsageExitsWith2) {
 
 } // namespace
 } // namespace calvane
+
+namespace calvane {
+namespace {
+
+// A definition over the A9L example's bytes with the scalings real definitions use, made
+// with `def import` from tab-separated rows.
+class TagCliScalings : public TagCli {
+protected:
+    void SetUp() override {
+        TagCli::SetUp();
+        std::ofstream tsv(dir / "scaled.tsv");
+        tsv << "NAME\tADDR\tSIZE\tXSIGN\tYSIGN\tXBP\tYBP\tROWS\tCOLS\tROW_NAME\tROW_UNITS\t"
+               "ROW_LABEL\tCOL_NAME\tCOL_UNITS\tCOL_LABEL\tTYPE\tXMULT\tYMULT\tLEVEL\n"
+            << "volts\t7488\t2\t0\t0\t0\t0\t4\t6\t\t\t\t\t\t\tTable\t"
+               "0.0048875855327468230694037145650049\t1\t1\n"
+            << "hundredths\t7488\t2\t1\t0\t0\t0\t4\t6\t\t\t\t\t\t\tTable\t0.01\t1\t1\n"
+            << "named\t7488\t1\t0\t0\t0\t0\t2\t2\t\t\t\t\t\t\tTable\t96MAF\t1\t1\n";
+        tsv.close();
+        const CliRun made = cli({"def", "import", "scaled.tsv", "-o", "scaled.DEF"});
+        ASSERT_EQ(made.status, 0) << made.err;
+    }
+};
+
+TEST_F(TagCliScalings, SetChangesOnlyTheBytesOfThatCell) {
+    const auto before = readBytes(dir / "eec4_a9l.bin");
+    struct Case {
+        const char* tag;
+        const char* text;
+        std::uint16_t raw;
+    };
+    // Cell (row 2, column 3) of the grid is tag cell (1, 2): word 8 of the table.
+    for (const Case& c : {Case{"volts", "2.5", 511}, Case{"hundredths", "-1.5", 0xFF6A}}) {
+        const CliRun run = cli(
+            {"tag", "set", "eec4_a9l.bin", "scaled.DEF", c.tag, "2", "3", c.text, "-o", "out.bin"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        auto expected = before;
+        expected[0x7488 + 16] = static_cast<std::uint8_t>(c.raw & 0xFF);
+        expected[0x7488 + 17] = static_cast<std::uint8_t>(c.raw >> 8);
+        EXPECT_TRUE(readBytes(dir / "out.bin") == expected) << c.tag;
+    }
+}
+
+TEST_F(TagCliScalings, RefusedTextsAndTagsWriteNothing) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"tag", "set", "eec4_a9l.bin", "scaled.DEF", "volts", "1", "1", "6,5e3", "-o", "o.bin"},
+         "\"6,5e3\" is not a number"},
+        {{"tag", "set", "eec4_a9l.bin", "scaled.DEF", "volts", "1", "1", "abc", "-o", "o.bin"},
+         "\"abc\" is not a number"},
+        {{"tag", "set", "eec4_a9l.bin", "scaled.DEF", "named", "1", "1", "5", "-o", "o.bin"},
+         "named: its multiplier XMULT reads 0"},
+        {{"tag", "edit", "eec4_a9l.bin", "scaled.DEF", "named", "fill", "--sel", "1,1,2,2",
+          "--amount", "3", "-o", "o.bin"},
+         "named: its multiplier XMULT reads 0"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = cli(c.words);
+        EXPECT_EQ(run.status, 1) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "o.bin")) << c.says;
+    }
+}
+
+} // namespace
+} // namespace calvane

@@ -104,8 +104,15 @@ TEST(GraphFunction, PointsAreColumnsZeroAndOneOfEveryRow) {
         {{"VOLTS", "FLOW", "extra"}, {"5", "300", "9"}, {"2.5", "-1.25", "9"}, {"", "7", "9"}}, 1,
         0);
     EXPECT_EQ(functionPoints(grid), (std::vector<GraphPoint>{{5, 300}, {2.5, -1.25}, {0, 7}}));
-    EXPECT_EQ(sortedByX(functionPoints(grid)),
-              (std::vector<GraphPoint>{{0, 7}, {2.5, -1.25}, {5, 300}}));
+    EXPECT_EQ(linePoints(grid),
+              (std::vector<LinePoint>{{{0, 7}, 3}, {{2.5, -1.25}, 2}, {{5, 300}, 1}}));
+}
+
+TEST(GraphFunction, EqualXKeepTheirGridOrderOnTheLine) {
+    const TextGrid grid =
+        gridOf({{"X", "Y"}, {"10", "1"}, {"10", "2"}, {"5", "3"}, {"10", "4"}}, 1, 0);
+    EXPECT_EQ(linePoints(grid),
+              (std::vector<LinePoint>{{{5, 3}, 3}, {{10, 1}, 1}, {{10, 2}, 2}, {{10, 4}, 4}}));
 }
 
 TEST(GraphKinds, TypeDecidesTheGraph) {
@@ -142,63 +149,55 @@ protected:
     TagDef tag;
 
     void SetUp() override { tag = FillTagGrid(grid, image.imageBytes(), def, "fd").tag; }
-    // The line series as the chart holds it: ascending x.
-    std::vector<GraphPoint> series() const { return sortedByX(functionPoints(grid)); }
     void store() { StoreTagGrid(grid, editableBytes(image), tag); }
 };
 
-TEST_F(GraphWriteBack, DraggingTheLargestXChangesRowOne) {
-    std::vector<GraphPoint> points = series();
-    ASSERT_EQ(points.back(), (GraphPoint{50, 5}));
-    points.back() = {60, 9};
-    writeBackPoints(grid, tag, points);
-    EXPECT_EQ(test::cells(grid, 1, 0, 3, 1),
-              (std::vector<std::string>{"60", "9", "30", "6", "10", "7"}));
-    store();
-    EXPECT_EQ(slice(image, 8, 6), (std::vector<std::uint8_t>{60, 9, 30, 6, 10, 7}));
-}
-
-TEST_F(GraphWriteBack, PointsAreSortedByXBeforeTheyAreWritten) {
+TEST_F(GraphWriteBack, ADraggedPointGoesIntoItsOwnRowOnly) {
     struct Case {
-        std::size_t moved;
+        std::size_t moved; // index on the line (ascending x)
         GraphPoint to;
         std::vector<std::string> rows; // grid rows 1..3, columns 0 and 1
+        std::vector<std::uint8_t> bytes;
     };
     const Case cases[] = {
-        // The smallest x dragged past both others lands in row 1.
-        {0, {55, 1}, {"55", "1", "50", "5", "30", "6"}},
-        // The middle one dragged below the smallest lands in row 3.
-        {1, {4, 2}, {"50", "5", "10", "7", "4", "2"}},
-        // Moved only in y: the rows keep their places.
-        {1, {30, -3.5}, {"50", "5", "30", "-3.5", "10", "7"}},
-        // 15 significant digits, as any value the grid shows.
+        // The largest x is row 1.
+        {2, {60, 9}, {"60", "9", "30", "6", "10", "7"}, {60, 9, 30, 6, 10, 7}},
+        // Dragged past both others: it stays in its row; the line re-sorts when shown.
+        {0, {55, 1}, {"50", "5", "30", "6", "55", "1"}, {50, 5, 30, 6, 55, 1}},
+        // Moved only in y.
+        {1, {30, 8}, {"50", "5", "30", "8", "10", "7"}, {50, 5, 30, 8, 10, 7}},
+        // 15 significant digits, as any value the grid shows; the bytes truncate.
         {2,
-         {1.0 / 3.0, 2.0 / 3.0},
-         {"30", "6", "10", "7", "0.333333333333333", "0.666666666666667"}},
+         {100.0 / 3.0, 2.0 / 3.0},
+         {"33.3333333333333", "0.666666666666667", "30", "6", "10", "7"},
+         {33, 0, 30, 6, 10, 7}},
     };
     for (const Case& c : cases) {
+        image = makeImage(0x20, 0, {{8, {50, 5, 30, 6, 10, 7}}});
         SetUp();
-        std::vector<GraphPoint> points = series();
-        points[c.moved] = c.to;
-        writeBackPoints(grid, tag, points);
+        LinePoint point = linePoints(grid)[c.moved];
+        point.at = c.to;
+        writeBackDraggedPoint(grid, tag, point);
         EXPECT_EQ(test::cells(grid, 1, 0, 3, 1), c.rows) << c.moved;
+        store();
+        EXPECT_EQ(slice(image, 8, 6), c.bytes) << c.moved;
     }
 }
 
-TEST_F(GraphWriteBack, OnlyColumnsZeroAndOneOfTheTagRowsAreWritten) {
+TEST_F(GraphWriteBack, RowsOutsideTheTagOrGridAreLeftOut) {
     TextGrid wide = gridOf({{"X", "Y", "Z"}, {"1", "2", "keep"}, {"3", "4", "keep"}}, 1, 0);
     TagDef t;
     t.rows = 2;
     t.type = "Function";
-    // More points than rows: the ones beyond ROWS have no row to go to.
-    writeBackPoints(wide, t, {{9, 8}, {7, 6}, {5, 4}});
+    const auto before = test::cells(wide, 0, 0, 2, 2);
+    for (int row : {0, 3, -1})
+        writeBackDraggedPoint(wide, t, {{9, 9}, row});
+    t.rows = 4; // beyond the grid
+    writeBackDraggedPoint(wide, t, {{9, 9}, 3});
+    EXPECT_EQ(test::cells(wide, 0, 0, 2, 2), before);
+    writeBackDraggedPoint(wide, t, {{7, 6}, 2});
     EXPECT_EQ(test::cells(wide, 0, 0, 2, 2),
-              (std::vector<std::string>{"X", "Y", "Z", "7", "6", "keep", "5", "4", "keep"}));
-    // ROWS beyond the grid: rows 4 and 3 do not exist, so the two smallest x are dropped.
-    t.rows = 4;
-    writeBackPoints(wide, t, {{1, 1}, {2, 2}, {3, 3}, {4, 4}});
-    EXPECT_EQ(test::cells(wide, 0, 0, 2, 1),
-              (std::vector<std::string>{"X", "Y", "4", "4", "3", "3"}));
+              (std::vector<std::string>{"X", "Y", "Z", "1", "2", "keep", "7", "6", "keep"}));
 }
 
 TEST(GraphDragLabel, TextAndPlace) {

@@ -4,6 +4,8 @@
 #include "main/MainWindow.h"
 #include "support/FakeServices.h"
 #include "support/TestApp.h"
+#include "support/TypeIntoCell.h"
+#include "widgets/GridView.h"
 
 #include "settings/MemorySettingsStore.h"
 
@@ -117,11 +119,13 @@ private slots:
         DataEditorWindow* editor = open("eec4_a9l.bin");
         editor->showTag("rev_limiter_rpm");
         const std::uint32_t addr = editor->currentTag().addr;
-        QTableView* view = editor->gridView();
-        QVERIFY(view->model()->setData(view->model()->index(0, 0), "6500", Qt::EditRole));
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        GridView* view = editor->gridView();
+        QWidget* cell = test::typeIntoCell(view, 0, 0, "6500");
+        QVERIFY(cell);
         QVERIFY(!editor->hasUnsavedChanges());
-        view->setFocus();
-        QTest::keyClick(view, Qt::Key_Return);
+        QTest::keyClick(cell, Qt::Key_Return);
         // XBP 2 on a word: 6500 × 4 = 26000 = 0x6590, low byte first.
         QCOMPARE(int(byteAt(editor, addr)), 0x90);
         QCOMPARE(int(byteAt(editor, addr + 1)), 0x65);
@@ -134,9 +138,14 @@ private slots:
     void escapeTakesBackTheLastTypedCell() {
         DataEditorWindow* editor = open("eec4_a9l.bin");
         editor->showTag("rev_limiter_rpm");
-        QTableView* view = editor->gridView();
-        QVERIFY(view->model()->setData(view->model()->index(0, 0), "1", Qt::EditRole));
-        view->setFocus();
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        GridView* view = editor->gridView();
+        QWidget* cell = test::typeIntoCell(view, 0, 0, "1");
+        QVERIFY(cell);
+        // Tab leaves the cell with its text in the grid but not in the image.
+        QTest::keyClick(cell, Qt::Key_Tab);
+        QCOMPARE(QString::fromStdString(editor->grid().cell(0, 0)), QStringLiteral("1"));
         QTest::keyClick(view, Qt::Key_Escape);
         QCOMPARE(QString::fromStdString(editor->grid().cell(0, 0)), QStringLiteral("6250"));
         QVERIFY(!editor->hasUnsavedChanges());
@@ -168,7 +177,8 @@ private slots:
         editor->findChild<QLineEdit*>("numeric_data")->setText("500");
         editor->findChild<QAction*>("fill_button")->trigger();
         QCOMPARE(QString::fromStdString(editor->grid().cell(1, 1)), QStringLiteral("63.5"));
-        QVERIFY(editor->statusText().startsWith("clamped:"));
+        QVERIFY(editor->messageText().startsWith("clamped:"));
+        QVERIFY(editor->statusText().startsWith("  spark_base_table  addr="));
     }
 
     void copyAndPasteGoThroughTheClipboardService() {

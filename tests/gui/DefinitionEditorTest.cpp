@@ -4,6 +4,8 @@
 #include "gui/AppContext.h"
 #include "support/FakeServices.h"
 #include "support/TestApp.h"
+#include "support/TypeIntoCell.h"
+#include "widgets/GridView.h"
 
 #include "defs/DefFile.h"
 #include "defs/LinkList.h"
@@ -336,6 +338,25 @@ private slots:
         noUnexpectedDialogs();
         QCOMPARE(m_app->dialogs.callsOf("save").size(), 1);
         QCOMPARE(m_app->dialogs.callsOf("open").size(), 1);
+    }
+
+    void saveWithACellEditorOpenSavesWhatWasTyped() {
+        const QString path = home("definitions/typed.DEF");
+        writeScrambledDefinition(path, {{"a", "0100"}, {"b", "0200"}});
+        startWindow();
+        QVERIFY(m_window->loadDefinition(path));
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        GridView* grid = m_window->tagGrid();
+        QWidget* editor = test::typeIntoCell(grid, 2, colNAME, QStringLiteral("renamed_tag"));
+        QVERIFY(editor);
+        // Ctrl+S goes to the window's Save while the editor still holds the text.
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        noUnexpectedDialogs();
+        QCOMPARE(cell(2, colNAME), std::string("renamed_tag"));
+        QCOMPARE(names(readDefinition(path)), (QStringList{"a", "renamed_tag"}));
+        QVERIFY(!grid->openEditor());
     }
 
     void openOfARefusedFileKeepsTheRowsAndSaysWhy() {

@@ -7,6 +7,8 @@
 #include "graph/TagChart.h"
 #include "main/MainWindow.h"
 #include "support/TestApp.h"
+#include "support/TypeIntoCell.h"
+#include "widgets/GridView.h"
 
 #include <QAction>
 #include <QChart>
@@ -31,6 +33,13 @@ const QString kExamples = QStringLiteral(CALVANE_SOURCE_DIR "/examples");
 const std::vector<GraphPoint> kSparkRpm = {{6000, 11}, {5000, 10}, {4000, 9}, {3500, 8},
                                            {3000, 7},  {2500, 6},  {2000, 5}, {1500, 4},
                                            {1250, 3},  {1000, 2},  {800, 1},  {500, 0}};
+
+// The line series keeps points by ascending x; equal x keep their grid order.
+std::vector<GraphPoint> sortedOnTheLine(std::vector<GraphPoint> points) {
+    std::stable_sort(points.begin(), points.end(),
+                     [](const GraphPoint& a, const GraphPoint& b) { return a.x < b.x; });
+    return points;
+}
 
 void settle() {
     // Chart layouts and tab switches are applied from posted events.
@@ -121,7 +130,7 @@ private slots:
             QVERIFY(c->lineSeries()->isVisible());
             QVERIFY(c->lineSeries()->pointsVisible());
             QVERIFY(!c->lineSeries()->pointLabelsVisible());
-            QCOMPARE(c->linePoints(), sortedByX(kSparkRpm));
+            QCOMPARE(c->linePoints(), sortedOnTheLine(kSparkRpm));
             QCOMPARE(c->chart()->title(), QStringLiteral("X_SPARK_RPM"));
             const auto bottom = c->chart()->axes(Qt::Horizontal);
             const auto left = c->chart()->axes(Qt::Vertical);
@@ -169,7 +178,7 @@ private slots:
         for (const char* name : {"graph2", "graph3"}) {
             TagChart* c = chart(editor, name);
             QVERIFY2(!c->showsSurface(), name);
-            QCOMPARE(c->linePoints(), sortedByX(kSparkRpm));
+            QCOMPARE(c->linePoints(), sortedOnTheLine(kSparkRpm));
             QCOMPARE(c->chart()->title(), QStringLiteral("X_SPARK_RPM"));
         }
     }
@@ -237,20 +246,41 @@ private slots:
         // Released over graph3: glabel is cleared.
         QCOMPARE(glabel->text(), QString());
 
-        // Rows receive x descending: the moved point is second, everything below moves up.
+        // The moved point keeps its row (12, the smallest x); every other row is as it was.
         const TextGrid& grid = editor->grid();
-        QCOMPARE(grid.cell(1, 0), std::string("6000"));
-        QCOMPARE(grid.cell(1, 1), std::string("11"));
-        QVERIFY2(std::abs(real(grid.cell(2, 0)) - 5500) < 25, grid.cell(2, 0).c_str());
-        QVERIFY2(std::abs(real(grid.cell(2, 1))) < 0.1, grid.cell(2, 1).c_str());
-        for (int row = 3; row <= 12; ++row) {
-            const GraphPoint expected = kSparkRpm[std::size_t(row - 2)];
+        QVERIFY2(std::abs(real(grid.cell(12, 0)) - 5500) < 25, grid.cell(12, 0).c_str());
+        QVERIFY2(std::abs(real(grid.cell(12, 1))) < 0.1, grid.cell(12, 1).c_str());
+        for (int row = 1; row <= 11; ++row) {
+            const GraphPoint expected = kSparkRpm[std::size_t(row - 1)];
             QCOMPARE(real(grid.cell(row, 0)), expected.x);
             QCOMPARE(real(grid.cell(row, 1)), expected.y);
         }
         const std::uint32_t addr = editor->currentTag().addr;
-        QCOMPARE(wordAt(editor, addr + 11 * 4), 800 * 4);
-        QCOMPARE(wordAt(editor, addr + 11 * 4 + 2), 1 * 256);
+        QCOMPARE(wordAt(editor, addr + 10 * 4), 800 * 4);
+        QCOMPARE(wordAt(editor, addr + 10 * 4 + 2), 1 * 256);
+        // Shown again, the line takes the point to its place by x.
+        QCOMPARE(graph3->linePoints()[10].x, real(grid.cell(12, 0)));
+    }
+
+    void aClickWithoutDragChangesNothing() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        // x descending in the rows, and x ascending.
+        for (const char* name : {"x_spark_rpm", "maf_transfer_function"}) {
+            editor->showTag(name);
+            const Bytes image = editor->document().image().working();
+            const auto gridBefore = editor->grid();
+            TagChart* graph2 = chart(editor, "graph2");
+            QWidget* viewport = graph2->chartView()->viewport();
+            for (const GraphPoint& p : {graph2->linePoints().front(), graph2->linePoints()[3]}) {
+                const QPoint at = onScreen(graph2, {p.x, p.y});
+                QTest::mousePress(viewport, Qt::LeftButton, {}, at);
+                QVERIFY2(graph2->chartView()->dragging(), name);
+                QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+            }
+            QVERIFY2(editor->document().image().working() == image, name);
+            QVERIFY2(editor->grid() == gridBefore, name);
+            QVERIFY(!editor->hasUnsavedChanges());
+        }
     }
 
     void aReleaseAwayFromPointsStoresTheGridAsItIs() {
@@ -275,8 +305,10 @@ private slots:
         editor->showTag("spark_base_table");
         const std::uint32_t table = editor->currentTag().addr;
         QCOMPARE(editor->grid().cell(1, 1), std::string("14"));
-        QTableView* view = editor->gridView();
-        QVERIFY(view->model()->setData(view->model()->index(1, 1), "20", Qt::EditRole));
+        // Typed into the cell editor, not yet stored: the release commits and stores it.
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        QVERIFY(test::typeIntoCell(editor->gridView(), 1, 1, "20"));
         QCOMPARE(int(editor->document().image().working()[table]), 28); // XBP 1: 14 × 2
         QWidget* placeholder = graph2->surfaceArea();
         QTest::mousePress(placeholder, Qt::LeftButton, {}, QPoint(10, 10));

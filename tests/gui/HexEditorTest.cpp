@@ -8,6 +8,7 @@
 #include "hexeditor/ResultsTreeDialog.h"
 #include "support/FakeServices.h"
 #include "support/TestApp.h"
+#include "widgets/GridView.h"
 
 #include "defs/DefFile.h"
 #include "defs/LinkList.h"

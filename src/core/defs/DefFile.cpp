@@ -115,8 +115,8 @@ TagDef DefFile::readTagFields(int row) const {
     tag.colUnits = text(colCOL_UNITS);
     tag.colLabel = address(colCOL_LABEL);
     tag.type = text(colTYPE);
-    tag.xmult = scanReal(text(colXMULT));
-    tag.ymult = scanReal(text(colYMULT));
+    tag.xmult = scanMultiplier(text(colXMULT));
+    tag.ymult = scanMultiplier(text(colYMULT));
     tag.level = integer(colLEVEL);
     return tag;
 }

@@ -78,15 +78,39 @@ CellLimits cellLimits(int size, bool isSigned) {
     return isSigned ? CellLimits{-32768, 32767} : CellLimits{0, 65535};
 }
 
-EncodedCell encodeText(std::string_view text, int size, const CellRule& rule) {
-    const float v = scanReal(text);
+namespace {
+
+// Steps beyond any cell's range clamp anyway; no correction is needed there.
+constexpr double kMaxCorrectedStep = 1 << 20;
+
+// What the grid text of raw n reads back as: the value a user sees for that step.
+float shownValue(std::int64_t n, const CellRule& rule) {
+    return scanReal(formatReal(decodeValue(static_cast<std::int32_t>(n), rule)));
+}
+
+// The step a value lies on or past. Truncation alone lets rounding noise push a value that
+// equals a step (as shown, or as typed from what was shown) just below it, one count low:
+// the next step away from zero is taken when the value reaches what that step shows.
+double truncatedStep(float v, float t, const CellRule& rule) {
+    const double n = std::trunc(static_cast<double>(t));
+    if (!std::isfinite(t) || t == 0.0f || std::fabs(n) > kMaxCorrectedStep)
+        return n;
+    const double next = t > 0 ? n + 1 : n - 1;
+    const float step = shownValue(static_cast<std::int64_t>(next), rule);
+    const bool sameSign = (step < 0) == (v < 0);
+    return sameSign && std::fabs(v) >= std::fabs(step) ? next : n;
+}
+
+} // namespace
+
+EncodedCell encodeValue(float v, int size, const CellRule& rule) {
     const auto t =
         static_cast<float>(std::pow(2.0L, static_cast<long double>(rule.bp)) *
                            static_cast<long double>(v) / static_cast<long double>(rule.mult));
     EncodedCell out;
     if (std::isnan(t))
         return out;
-    const double n = std::trunc(static_cast<double>(t));
+    const double n = truncatedStep(v, t, rule);
     const CellLimits limits = cellLimits(size, rule.isSigned);
     out.truncated = n;
     if (n < limits.low) {
@@ -99,6 +123,22 @@ EncodedCell encodeText(std::string_view text, int size, const CellRule& rule) {
         out.raw = static_cast<std::int32_t>(n);
     }
     return out;
+}
+
+EncodedCell encodeText(std::string_view text, int size, const CellRule& rule) {
+    return encodeValue(scanReal(text), size, rule);
+}
+
+std::optional<std::string> storeRefusal(const TagDef& tag) {
+    for (int col = 0; col < 2; ++col) {
+        const auto rule = cellRule(tag, col);
+        if (!rule || rule->mult != 0.0f)
+            continue;
+        const char* column = tag.type == kTypeFunction && col == 1 ? "YMULT" : "XMULT";
+        return tag.name + ": its multiplier " + column +
+               " reads 0; fix the multiplier in the definition before changing this tag";
+    }
+    return std::nullopt;
 }
 
 } // namespace calvane

@@ -51,9 +51,16 @@ struct EncodedCell {
     double truncated = 0; // the value before clamping
 };
 
-// Grid text to cell integer: read as a single-precision real, t = 2^bp × v ÷ mult in
-// extended precision rounded to single, truncated toward zero, then clamped into the cell's
-// limits instead of wrapping. A result that is not a number (0 ÷ 0) stores 0.
+// Value to cell integer: t = 2^bp × v ÷ mult in extended precision rounded to single,
+// truncated toward zero, then clamped into the cell's limits instead of wrapping. A value
+// that reaches what the next step shows counts as that step, so the text shown for every
+// raw value stores that raw value again. A result that is not a number (0 ÷ 0) stores 0.
+EncodedCell encodeValue(float v, int size, const CellRule& rule);
+// The same for a grid text read as a single-precision real.
 EncodedCell encodeText(std::string_view text, int size, const CellRule& rule);
+
+// Why the tag's cells cannot be stored, or none when they can: a multiplier that reads 0
+// would turn every stored value into 0 (or into the cell's limit).
+std::optional<std::string> storeRefusal(const TagDef& tag);
 
 } // namespace calvane

@@ -1,5 +1,6 @@
 #include "editor/DataBlock.h"
 
+#include "editor/CellCodec.h"
 #include "util/FileIO.h"
 
 #include <algorithm>
@@ -27,6 +28,11 @@ EditResult loadBlockBytes(BinImage& image, const DefFile& def, const TagDef& tag
     const auto bytes = editableBytes(image);
     EditResult result;
     result.before = snapshotTag(bytes, tag);
+    if (const auto refusal = storeRefusal(tag)) {
+        result.refused = *refusal;
+        result.view = FillTagGrid(grid, bytes, def, tag.name);
+        return result;
+    }
     const std::uint64_t n = tag.extent();
     const ByteRange range = tagRange(bytes.size(), tag);
     const std::size_t copied = std::min<std::size_t>(block.size(), range.count);

@@ -47,6 +47,7 @@ struct EditResult {
     TagSnapshot before;
     bool handOff = false;              // in real-time mode, send changedBytes(before, image)
     std::vector<std::string> messages; // lines for the device message window
+    std::string refused;               // why nothing was written (storeRefusal); empty when stored
 };
 
 } // namespace calvane

@@ -82,6 +82,8 @@ TagView FillTagGrid(TextGrid& grid, std::span<const std::uint8_t> image, const D
 std::vector<ClampedCell> StoreTagGrid(const TextGrid& grid, std::span<std::uint8_t> image,
                                       const TagDef& tag) {
     std::vector<ClampedCell> clamped;
+    if (storeRefusal(tag))
+        return clamped;
     const GridShape shape = gridShape(tag);
     const TagDims dims = tagDims(tag);
     for (int r = 0; r < dims.rows; ++r)
@@ -91,8 +93,15 @@ std::vector<ClampedCell> StoreTagGrid(const TextGrid& grid, std::span<std::uint8
             const int gridCol = c + shape.fixedCols;
             if (!rule || !grid.inside(gridRow, gridCol))
                 continue;
-            const EncodedCell encoded = encodeText(grid.cell(gridRow, gridCol), tag.size, *rule);
-            if (writeCell(image, cellOffset(tag, r, c), tag.size, encoded.raw) && encoded.clamped)
+            const std::int64_t offset = cellOffset(tag, r, c);
+            const auto raw = readCell(image, offset, tag.size, rule->isSigned);
+            const std::string& text = grid.cell(gridRow, gridCol);
+            // A cell still showing what its bytes decode to was not changed: its bytes stay
+            // exactly as they are, whatever re-encoding the text would give.
+            if (!raw || text == decodeText(*raw, *rule))
+                continue;
+            const EncodedCell encoded = encodeText(text, tag.size, *rule);
+            if (writeCell(image, offset, tag.size, encoded.raw) && encoded.clamped)
                 clamped.push_back({gridRow, gridCol, encoded.truncated, encoded.raw});
         }
     return clamped;

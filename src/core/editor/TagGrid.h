@@ -42,9 +42,11 @@ struct ClampedCell {
     bool operator==(const ClampedCell&) const = default;
 };
 
-// Encodes every data cell of the grid into the image, rows then columns; headers are never
-// read, Function columns 2 and up are skipped, and so are cells outside the image or the
-// grid. Returns the cells that were clamped.
+// Encodes every changed data cell of the grid into the image, rows then columns. A cell
+// whose text is still what its bytes decode to keeps its bytes; headers are never read,
+// Function columns 2 and up are skipped, and so are cells outside the image or the grid.
+// A tag that storeRefusal() refuses is not written at all. Returns the cells that were
+// clamped.
 std::vector<ClampedCell> StoreTagGrid(const TextGrid& grid, std::span<std::uint8_t> image,
                                       const TagDef& tag);
 

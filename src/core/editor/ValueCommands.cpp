@@ -1,5 +1,6 @@
 #include "editor/ValueCommands.h"
 
+#include "editor/CellCodec.h"
 #include "editor/GridShape.h"
 #include "util/Format.h"
 
@@ -17,7 +18,10 @@ EditResult finishEdit(BinImage& image, const DefFile& def, const TagDef& tag, Te
                       TagSnapshot before) {
     EditResult result;
     const auto bytes = editableBytes(image);
-    result.clamped = StoreTagGrid(grid, bytes, tag);
+    if (const auto refusal = storeRefusal(tag))
+        result.refused = *refusal; // the refill below takes back what the grid was given
+    else
+        result.clamped = StoreTagGrid(grid, bytes, tag);
     result.view = FillTagGrid(grid, bytes, def, tag.name);
     result.before = std::move(before);
     result.handOff = true;

@@ -102,9 +102,12 @@ std::vector<GraphPoint> functionPoints(const TextGrid& grid) {
     return points;
 }
 
-std::vector<GraphPoint> sortedByX(std::vector<GraphPoint> points) {
+std::vector<LinePoint> linePoints(const TextGrid& grid) {
+    std::vector<LinePoint> points;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        points.push_back({{graphReal(grid.cell(r, 0)), graphReal(grid.cell(r, 1))}, r});
     std::stable_sort(points.begin(), points.end(),
-                     [](const GraphPoint& a, const GraphPoint& b) { return a.x < b.x; });
+                     [](const LinePoint& a, const LinePoint& b) { return a.at.x < b.at.x; });
     return points;
 }
 
@@ -116,17 +119,11 @@ ChartTitles functionTitles(const TagDef& tag) {
     return {toUpper(tag.name), toUpper(tag.rowName), toUpper(tag.colName), {}};
 }
 
-void writeBackPoints(TextGrid& grid, const TagDef& tag, std::vector<GraphPoint> points) {
-    points = sortedByX(std::move(points));
-    const std::size_t count =
-        std::min(points.size(), static_cast<std::size_t>(std::max(0, tag.rows)));
-    for (std::size_t k = 0; k < count; ++k) {
-        const int row = tag.rows - static_cast<int>(k);
-        if (row < 1 || row >= grid.rowCount())
-            continue;
-        grid.setCell(row, 0, formatReal(points[k].x));
-        grid.setCell(row, 1, formatReal(points[k].y));
-    }
+void writeBackDraggedPoint(TextGrid& grid, const TagDef& tag, const LinePoint& point) {
+    if (point.row < 1 || point.row > tag.rows || point.row >= grid.rowCount())
+        return;
+    grid.setCell(point.row, 0, formatReal(point.at.x));
+    grid.setCell(point.row, 1, formatReal(point.at.y));
 }
 
 std::string dragLabelText(double x, double y) {

@@ -50,8 +50,6 @@ std::vector<std::vector<SurfacePoint>> surfaceRows(const TextGrid& grid);
 
 // Column 0 as x, column 1 as y, for every grid row from 1, in grid order.
 std::vector<GraphPoint> functionPoints(const TextGrid& grid);
-// The same ordered by ascending x (stable): the order the line series keeps.
-std::vector<GraphPoint> sortedByX(std::vector<GraphPoint> points);
 
 struct ChartTitles {
     std::string chart;
@@ -63,10 +61,20 @@ struct ChartTitles {
 ChartTitles tableTitles(const TagDef& tag);
 ChartTitles functionTitles(const TagDef& tag);
 
-// After a drag: the k-th smallest x goes into grid row ROWS − k, x into column 0 and y into
-// column 1 as 15-digit texts, so row 1 receives the largest x. Rows outside the grid and
-// points beyond ROWS are left out.
-void writeBackPoints(TextGrid& grid, const TagDef& tag, std::vector<GraphPoint> points);
+// A point of a Function's line with the grid row it shows.
+struct LinePoint {
+    GraphPoint at;
+    int row = 0;
+    bool operator==(const LinePoint&) const = default;
+};
+// The line series of a Function grid: every row from 1, by ascending x; rows of equal x
+// keep their grid order.
+std::vector<LinePoint> linePoints(const TextGrid& grid);
+
+// After a drag: the dragged point's x goes into column 0 and its y into column 1 of its own
+// grid row, as 15-digit texts. Every other row keeps its text, so storing the grid changes
+// only the bytes of that point. A row outside the tag's rows or the grid is left out.
+void writeBackDraggedPoint(TextGrid& grid, const TagDef& tag, const LinePoint& point);
 
 // The text of `glabel` while a point is dragged.
 std::string dragLabelText(double x, double y);

@@ -3,9 +3,11 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace calvane {
@@ -61,6 +63,17 @@ namespace {
 std::string terminated(std::string_view text) {
     return std::string(text);
 }
+
+// from_chars leaves the value alone when it is out of range; C scanning gives an infinity
+// of the number's sign for a value too large and 0 for one too small.
+float outOfRange(const char* first, const char* last) {
+    const std::string number(first, last);
+    const long double wide = std::strtold(number.c_str(), nullptr);
+    if (std::fabs(wide) < 1.0L)
+        return 0.0f;
+    return wide < 0 ? -std::numeric_limits<float>::infinity()
+                    : std::numeric_limits<float>::infinity();
+}
 } // namespace
 
 long scanInt(std::string_view text) {
@@ -103,10 +116,55 @@ float scanReal(std::string_view text) {
     if (i < text.size() && text[i] == '+')
         ++i;
     float value = 0.0f;
-    const auto result = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    const char* first = text.data() + i;
+    const char* last = text.data() + text.size();
+    const auto result = std::from_chars(first, last, value);
     if (result.ec == std::errc::result_out_of_range)
-        return 0.0f;
+        return outOfRange(first, result.ptr);
     return result.ec == std::errc() ? value : 0.0f;
+}
+
+std::optional<float> parseReal(std::string_view text) {
+    std::size_t i = 0;
+    const auto blank = [&](std::size_t at) {
+        return at < text.size() && std::isspace(static_cast<unsigned char>(text[at]));
+    };
+    const auto digit = [&](std::size_t at) {
+        return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
+    };
+    while (blank(i))
+        ++i;
+    const std::size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t digits = 0;
+    for (; digit(i); ++i)
+        ++digits;
+    if (i < text.size() && text[i] == '.')
+        for (++i; digit(i); ++i)
+            ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (!digit(i))
+            return std::nullopt;
+        while (digit(i))
+            ++i;
+    }
+    const std::size_t end = i;
+    while (blank(i))
+        ++i;
+    if (i != text.size())
+        return std::nullopt;
+    return scanReal(text.substr(start, end - start));
+}
+
+float scanMultiplier(std::string_view text) {
+    const auto value = parseReal(text);
+    return value && std::isfinite(*value) ? *value : 0.0f;
 }
 
 std::string toUpper(std::string_view text) {

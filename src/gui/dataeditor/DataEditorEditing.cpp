@@ -4,14 +4,18 @@
 
 #include "dataeditor/EditorHost.h"
 #include "gui/AppContext.h"
+#include "widgets/GridView.h"
+#include "widgets/RealCellDelegate.h"
 #include "widgets/TextGridModel.h"
 #include "widgets/ViewSelection.h"
 
 #include "defedit/DefGridOps.h"
+#include "editor/CellCodec.h"
 #include "editor/Clipboard.h"
 #include "editor/DataBlock.h"
 #include "editor/NormalizerMenu.h"
 #include "editor/TagGrid.h"
+#include "editor/TypedValue.h"
 #include "editor/UndoCommands.h"
 #include "editor/ValueCommands.h"
 #include "graph/GraphData.h"
@@ -70,8 +74,12 @@ void DataEditorWindow::buildLayout() {
     layout->setContentsMargins(2, 2, 2, 2);
     buildEditingToolBar(dataPage);
 
-    m_gridView = new QTableView(dataPage);
+    m_gridView = new GridView(dataPage);
     m_gridView->setObjectName(QStringLiteral("g1"));
+    m_gridView->setItemDelegate(
+        new RealCellDelegate([this](const QString& text) { refuseTypedText(text); }, m_gridView));
+    connect(m_gridView, &GridView::editRefused, this, &DataEditorWindow::refuseTypedText);
+    connect(m_gridView, &GridView::returnPressed, this, &DataEditorWindow::storeGrid);
     m_model = new TextGridModel(m_grid, m_gridView);
     m_model->setColourRule([this](int row, int col) -> std::optional<QColor> {
         const auto rgb = cellColour(m_current, m_range, row, col, m_grid.cell(row, col));
@@ -107,10 +115,22 @@ void DataEditorWindow::buildLayout() {
     auto* graphicsLayout = new QVBoxLayout(graphicsPage);
     graphicsLayout->setContentsMargins(0, 0, 0, 0);
     graphicsLayout->addWidget(m_graphs->graphicsChart());
-    connect(m_graphs, &TagGraphs::released, this, [this](const std::vector<GraphPoint>& points) {
-        if (graphKind(m_current) == GraphKind::Function)
-            writeBackPoints(m_grid, m_current, points);
-        storeGrid();
+    connect(m_graphs, &TagGraphs::released, this, [this](std::optional<LinePoint> dragged) {
+        // A click without a drag leaves a Function alone; a drag writes back only the point
+        // it moved. A Table's surface point goes back to its stored value.
+        switch (graphKind(m_current)) {
+        case GraphKind::Function:
+            if (!dragged)
+                return;
+            if (!commitEdits())
+                return;
+            writeBackDraggedPoint(m_grid, m_current, *dragged);
+            return storeGrid();
+        case GraphKind::Table:
+            return storeGrid();
+        case GraphKind::None:
+            return;
+        }
     });
     setCentralWidget(splitter);
 
@@ -330,6 +350,14 @@ void DataEditorWindow::applyView(const TagView& view) {
     m_units->setText(qs(view.unitsLabel));
     statusBar()->showMessage(qs(view.statusLine));
     m_lastEditedCell.reset();
+    // A tag whose multiplier reads 0 can be looked at, never stored: typing is not offered.
+    const auto refusal = storeRefusal(m_current);
+    m_model->setEditable(!refusal);
+    if (refusal)
+        setMessage(qs(*refusal));
+    else if (m_messageIsRefusal)
+        setMessage(QString());
+    m_messageIsRefusal = refusal.has_value();
     refreshGrid();
     if (view.hasGraph)
         m_graphs->draw(m_current, m_grid);
@@ -362,19 +390,41 @@ void DataEditorWindow::applyEdit(const EditResult& result) {
     applyView(result.view);
     for (const std::string& line : result.messages)
         m_deviceMessages << qs(line);
-    if (!result.clamped.empty())
-        statusBar()->showMessage(qs(clampedText(result.clamped)));
+    if (!result.refused.empty()) {
+        setMessage(qs(result.refused));
+        m_messageIsRefusal = true;
+    } else if (!result.clamped.empty()) {
+        setMessage(qs(clampedText(result.clamped)));
+        m_messageIsRefusal = true;
+    }
     updateModified();
 }
 
+bool DataEditorWindow::commitEdits() {
+    if (!m_gridView->commitOpenEditor())
+        return false;
+    // A typed cell left by Tab or a click, or just committed, reaches the image before any
+    // command reads the grid or the image: Save must never write what was there before.
+    if (m_lastEditedCell && m_document.loaded())
+        applyEdit(storeAndShow(m_document.image(), m_document.definition(), m_current, m_grid));
+    return true;
+}
+
+void DataEditorWindow::refuseTypedText(const QString& text) {
+    if (const auto refusal = typedValueRefusal(text.toStdString())) {
+        setMessage(qs(*refusal));
+        m_messageIsRefusal = true;
+    }
+}
+
 void DataEditorWindow::storeGrid() {
-    if (!m_document.loaded())
+    if (!m_document.loaded() || !m_gridView->commitOpenEditor())
         return;
     applyEdit(storeAndShow(m_document.image(), m_document.definition(), m_current, m_grid));
 }
 
 void DataEditorWindow::runCommand(Command command) {
-    if (!m_document.loaded())
+    if (!m_document.loaded() || !commitEdits())
         return;
     BinImage& image = m_document.image();
     const DefFile& def = m_document.definition();
@@ -407,7 +457,7 @@ void DataEditorWindow::runCommand(Command command) {
 }
 
 void DataEditorWindow::saveBlock() {
-    if (!m_document.loaded() || m_current.name.empty())
+    if (!m_document.loaded() || m_current.name.empty() || !commitEdits())
         return;
     const QString file = m_context.dialogs.saveFile(
         this, tr("Save Block"), QString::fromLatin1(kBlockFilter), QString(),
@@ -420,7 +470,7 @@ void DataEditorWindow::saveBlock() {
 }
 
 void DataEditorWindow::loadBlock() {
-    if (!m_document.loaded() || m_current.name.empty())
+    if (!m_document.loaded() || m_current.name.empty() || !commitEdits())
         return;
     const QString file =
         m_context.dialogs.openFile(this, tr("Load Block"), QString::fromLatin1(kBlockFilter),
@@ -437,11 +487,13 @@ void DataEditorWindow::loadBlock() {
 }
 
 void DataEditorWindow::copyCells() {
+    if (!commitEdits())
+        return;
     m_context.clipboard.setText(qs(copyText(m_grid, m_current, selection())));
 }
 
 void DataEditorWindow::pasteCells(bool flipVertically) {
-    if (!m_document.loaded())
+    if (!m_document.loaded() || !commitEdits())
         return;
     const std::string text = m_context.clipboard.text().toStdString();
     applyEdit(calvane::pasteText(m_document.image(), m_document.definition(), m_current, m_grid,
@@ -451,11 +503,8 @@ void DataEditorWindow::pasteCells(bool flipVertically) {
 bool DataEditorWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_gridView && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        // Keys reach the view only while no cell editor is open.
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            storeGrid();
-            return true;
-        }
+        // Return is the view's own (returnPressed); Escape reaches the view only while no
+        // cell editor is open.
         if (key->key() == Qt::Key_Escape && m_lastEditedCell) {
             // Escape takes back the last typed cell; the image is not touched.
             const auto [row, col] = *m_lastEditedCell;
@@ -509,7 +558,7 @@ void DataEditorWindow::discardChanges() {
 }
 
 void DataEditorWindow::closeEvent(QCloseEvent* event) {
-    if (!maybeKeepChanges()) {
+    if (!commitEdits() || !maybeKeepChanges()) {
         event->ignore();
         return;
     }

@@ -198,7 +198,7 @@ bool DataEditorWindow::finishSave(const Result<SaveReport>& result, const QStrin
 }
 
 bool DataEditorWindow::SaveBin() {
-    if (!m_document.loaded())
+    if (!m_document.loaded() || !commitEdits())
         return false;
     setMessage(QStringLiteral(" Saving Data..."));
     const fs::path target =
@@ -207,7 +207,7 @@ bool DataEditorWindow::SaveBin() {
 }
 
 bool DataEditorWindow::saveAs() {
-    if (!m_document.loaded())
+    if (!m_document.loaded() || !commitEdits())
         return false;
     const QString caption = binPath();
     const QString chosen =

@@ -25,6 +25,7 @@ struct AppContext;
 class ClickableLabel;
 class DefinitionEditorWindow;
 class EditorHost;
+class GridView;
 class TagGraphs;
 class TextGridModel;
 
@@ -86,7 +87,7 @@ public:
     const TextGrid& grid() const { return m_grid; }
     TextGrid& grid() { return m_grid; }
     const TagDef& currentTag() const { return m_current; }
-    QTableView* gridView() const { return m_gridView; }
+    GridView* gridView() const { return m_gridView; }
     QTreeWidget* tree() const { return m_tree; }
     QString infoText() const;
     QString messageText() const;
@@ -126,6 +127,9 @@ private:
     void updateModified();
     void rebuildNormalizerItems(const std::vector<PopupItem>& items);
     void stepAmount(int direction);
+    // Commits an open cell editor; false when its text was refused (and the user told).
+    bool commitEdits();
+    void refuseTypedText(const QString& text);
 
     AppContext& m_context;
     EditorHost& m_host;
@@ -135,6 +139,7 @@ private:
     TableRange m_range;
     Bytes m_savedImage;
     bool m_modified = false;
+    bool m_messageIsRefusal = false; // the message label shows a refusal or a clamp note
     int m_amountPosition = 2;
     std::optional<std::pair<int, int>> m_lastEditedCell;
     std::string m_lastEditedText;
@@ -146,7 +151,7 @@ private:
     QLabel* m_units = nullptr;
     QTreeWidget* m_tree = nullptr;
     QTabWidget* m_pages = nullptr;
-    QTableView* m_gridView = nullptr;
+    GridView* m_gridView = nullptr;
     TextGridModel* m_model = nullptr;
     QLineEdit* m_amount = nullptr;
     QMenu* m_gridPopup = nullptr;

@@ -4,6 +4,7 @@
 #include "defeditor/TagCellDelegate.h"
 #include "defeditor/TagGridModel.h"
 #include "gui/AppContext.h"
+#include "widgets/GridView.h"
 
 #include "defedit/DefEditorOps.h"
 #include "defedit/DefGridOps.h"
@@ -11,6 +12,7 @@
 #include "defs/LinkList.h"
 #include "util/FileIO.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -107,7 +109,7 @@ void DefinitionEditorWindow::buildPages() {
     m_tagsPage->setObjectName(QStringLiteral("tags_page"));
     auto* tagLayout = new QVBoxLayout(m_tagsPage);
     tagLayout->setContentsMargins(0, 0, 0, 0);
-    m_tagGrid = new QTableView(m_tagsPage);
+    m_tagGrid = new GridView(m_tagsPage);
     m_tagGrid->setObjectName(QStringLiteral("tag_grid"));
     m_tagModel = new TagGridModel(m_def.cells(), *m_history, this);
     m_tagGrid->setModel(m_tagModel);
@@ -139,7 +141,7 @@ void DefinitionEditorWindow::buildPages() {
     m_linksPage->setObjectName(QStringLiteral("links_page"));
     auto* linkLayout = new QVBoxLayout(m_linksPage);
     linkLayout->setContentsMargins(0, 0, 0, 0);
-    m_linkGrid = new QTableView(m_linksPage);
+    m_linkGrid = new GridView(m_linksPage);
     m_linkGrid->setObjectName(QStringLiteral("link_grid"));
     m_linkModel = new TextGridModel(m_links.table(), this);
     m_linkGrid->setModel(m_linkModel);
@@ -163,7 +165,11 @@ QAction* DefinitionEditorWindow::makeAction(const QString& text, const char* obj
     action->setObjectName(QString::fromLatin1(objectName));
     action->setStatusTip(hint);
     action->setToolTip(hint.isEmpty() ? text : hint);
-    connect(action, &QAction::triggered, this, std::move(slot));
+    // Every command reads the rows: a text still in a cell editor goes into them first.
+    connect(action, &QAction::triggered, this, [this, slot = std::move(slot)] {
+        if (commitEdits())
+            slot();
+    });
     return action;
 }
 
@@ -403,7 +409,18 @@ bool DefinitionEditorWindow::loadDefinition(const QString& path) {
     return true;
 }
 
+bool DefinitionEditorWindow::commitEdits() {
+    return m_tagGrid->commitOpenEditor() && m_linkGrid->commitOpenEditor();
+}
+
+void DefinitionEditorWindow::closeEvent(QCloseEvent* event) {
+    commitEdits();
+    QMainWindow::closeEvent(event);
+}
+
 bool DefinitionEditorWindow::save() {
+    if (!commitEdits())
+        return false;
     // Before any file was opened or saved the caption is the title, not a path.
     if (windowTitle() == QLatin1String(kCaption))
         return saveAs();
@@ -411,6 +428,8 @@ bool DefinitionEditorWindow::save() {
 }
 
 bool DefinitionEditorWindow::saveAs() {
+    if (!commitEdits())
+        return false;
     const QString caption = windowTitle();
     const QString name =
         caption == QLatin1String(kCaption) ? QString() : QFileInfo(caption).fileName();

@@ -19,6 +19,7 @@ namespace calvane {
 struct AppContext;
 class DefFile;
 class DefLinkList;
+class GridView;
 class TagCellDelegate;
 class TagGridModel;
 class TextGridModel;
@@ -85,8 +86,8 @@ public:
     void saveLinks();
 
     QTabWidget* pages() const { return m_pages; }
-    QTableView* tagGrid() const { return m_tagGrid; }
-    QTableView* linkGrid() const { return m_linkGrid; }
+    GridView* tagGrid() const { return m_tagGrid; }
+    GridView* linkGrid() const { return m_linkGrid; }
     TagGridModel* tagModel() const { return m_tagModel; }
     QComboBox* stepBox() const { return m_stepBox; }
     QProgressBar* progressBar() const { return m_progress; }
@@ -102,7 +103,12 @@ signals:
     // File > New opened another editor window.
     void editorOpened(DefinitionEditorWindow* editor);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    // Commits an open cell editor of either grid; false when its text was refused.
+    bool commitEdits();
     struct OwnedHolder;
     // Binds to the given holder, or to `owned` when none is given.
     DefinitionEditorWindow(AppContext& context, DefFile* definition, DefLinkList* links,
@@ -138,8 +144,8 @@ private:
     QTabWidget* m_pages = nullptr;
     QWidget* m_tagsPage = nullptr;
     QWidget* m_linksPage = nullptr;
-    QTableView* m_tagGrid = nullptr;
-    QTableView* m_linkGrid = nullptr;
+    GridView* m_tagGrid = nullptr;
+    GridView* m_linkGrid = nullptr;
     QUndoStack* m_history = nullptr;
     TagGridModel* m_tagModel = nullptr;
     TextGridModel* m_linkModel = nullptr;

@@ -22,6 +22,7 @@ QPointF DragChartView::viewportToValue(QPointF position) const {
 
 void DragChartView::mousePressEvent(QMouseEvent* event) {
     m_dragged.reset();
+    m_moved = false;
     if (event->button() == Qt::LeftButton && m_series && m_series->isVisible()) {
         std::vector<GraphPoint> onScreen;
         for (const QPointF& p : m_series->points()) {
@@ -44,6 +45,7 @@ void DragChartView::mouseMoveEvent(QMouseEvent* event) {
     if (m_dragged && m_series && *m_dragged < m_series->count()) {
         const QPointF value = viewportToValue(event->position());
         m_series->replace(*m_dragged, value);
+        m_moved = true;
         emit pointDragged(value);
         event->accept();
         return;
@@ -52,12 +54,16 @@ void DragChartView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void DragChartView::mouseReleaseEvent(QMouseEvent* event) {
-    const bool wasDragging = m_dragged.has_value();
+    const std::optional<int> dragged = m_dragged;
+    const bool moved = m_moved;
     m_dragged.reset();
-    if (wasDragging)
+    m_moved = false;
+    if (dragged)
         event->accept();
     else
         QChartView::mouseReleaseEvent(event);
+    if (dragged && moved)
+        emit dragFinished(*dragged);
     emit released();
 }
 

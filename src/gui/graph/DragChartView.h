@@ -26,6 +26,9 @@ public:
 
 signals:
     void pointDragged(QPointF value);
+    // A drag that moved the point at this series index has ended; the series holds its new
+    // value. A press and release without a move is no drag.
+    void dragFinished(int index);
     // The mouse moved with the left button held, at this viewport position.
     void leftButtonMoved(QPoint position);
     // Any button was released over the view.
@@ -39,6 +42,7 @@ protected:
 private:
     QPointer<QLineSeries> m_series;
     std::optional<int> m_dragged;
+    bool m_moved = false;
 };
 
 } // namespace calvane

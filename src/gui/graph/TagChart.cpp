@@ -76,6 +76,12 @@ TagChart::TagChart(const QString& objectName, QWidget* parent) : QWidget(parent)
     connect(m_view, &DragChartView::leftButtonMoved, this,
             [this](QPoint at) { followMouse(m_view->viewport()->mapTo(this, at)); });
     connect(m_view, &DragChartView::released, this, &TagChart::handleRelease);
+    connect(m_view, &DragChartView::dragFinished, this, [this](int index) {
+        if (index < 0 || index >= m_line->count() || index >= int(m_rows.size()))
+            return;
+        const QPointF value = m_line->at(index);
+        m_dragged = LinePoint{{value.x(), value.y()}, m_rows[std::size_t(index)]};
+    });
 
     m_surfacePage = new QWidget(this);
     m_surfacePage->setObjectName(QStringLiteral("surface_page"));
@@ -164,21 +170,24 @@ void TagChart::showTable(const std::vector<std::vector<SurfacePoint>>& rows,
     m_stack->setCurrentWidget(m_surfacePage);
 }
 
-void TagChart::showFunction(const std::vector<GraphPoint>& points, const ChartTitles& titles) {
+void TagChart::showFunction(const std::vector<LinePoint>& points, const ChartTitles& titles) {
     if (m_surfaceSeries)
         m_surfaceSeries->setVisible(false);
     QList<QPointF> ordered;
-    for (const GraphPoint& p : sortedByX(points))
-        ordered << QPointF(p.x, p.y);
+    m_rows.clear();
+    for (const LinePoint& p : points) {
+        ordered << QPointF(p.at.x, p.at.y);
+        m_rows.push_back(p.row);
+    }
     m_line->replace(ordered);
     m_line->setVisible(true);
     if (!points.empty()) {
         auto [xLow, xHigh] = std::minmax_element(points.begin(), points.end(),
-                                                 [](auto& a, auto& b) { return a.x < b.x; });
+                                                 [](auto& a, auto& b) { return a.at.x < b.at.x; });
         auto [yLow, yHigh] = std::minmax_element(points.begin(), points.end(),
-                                                 [](auto& a, auto& b) { return a.y < b.y; });
-        const auto xr = paddedRange(xLow->x, xHigh->x);
-        const auto yr = paddedRange(yLow->y, yHigh->y);
+                                                 [](auto& a, auto& b) { return a.at.y < b.at.y; });
+        const auto xr = paddedRange(xLow->at.x, xHigh->at.x);
+        const auto yr = paddedRange(yLow->at.y, yHigh->at.y);
         m_axisX->setRange(xr.first, xr.second);
         m_axisY->setRange(yr.first, yr.second);
         m_axisX->applyNiceNumbers();
@@ -224,7 +233,9 @@ void TagChart::showDragged(QPointF value) {
 void TagChart::handleRelease() {
     if (m_dragLabel && m_clearLabelOnRelease)
         m_dragLabel->clear();
-    emit released(linePoints());
+    std::optional<LinePoint> dragged;
+    dragged.swap(m_dragged);
+    emit released(dragged);
 }
 
 bool TagChart::eventFilter(QObject* watched, QEvent* event) {

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include <vector>
 
 class QChart;
@@ -27,8 +29,8 @@ public:
     explicit TagChart(const QString& objectName, QWidget* parent = nullptr);
 
     void showTable(const std::vector<std::vector<SurfacePoint>>& rows, const ChartTitles& titles);
-    // The points in any order; the series keeps them by ascending x.
-    void showFunction(const std::vector<GraphPoint>& points, const ChartTitles& titles);
+    // The points as linePoints() orders them: by ascending x, each with its grid row.
+    void showFunction(const std::vector<LinePoint>& points, const ChartTitles& titles);
 
     // The label that shows a dragged point and follows the mouse. The chart that owns it
     // clears it when the mouse is released over it.
@@ -48,8 +50,9 @@ public:
     QWidget* surfaceArea() const { return m_surfaceArea; }
 
 signals:
-    // Any mouse button was released over the chart; the line's points as they are now.
-    void released(std::vector<GraphPoint> linePoints);
+    // Any mouse button was released over the chart; the point a drag moved, with its grid
+    // row, or none when nothing was dragged.
+    void released(std::optional<LinePoint> dragged);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,6 +79,8 @@ private:
     QSurface3DSeries* m_surfaceSeries = nullptr;
     QLabel* m_dragLabel = nullptr;
     bool m_clearLabelOnRelease = false;
+    std::vector<int> m_rows; // grid row of each series point
+    std::optional<LinePoint> m_dragged;
 };
 
 } // namespace calvane

@@ -32,7 +32,7 @@ void TagGraphs::draw(const TagDef& tag, const TextGrid& grid) {
         break;
     }
     case GraphKind::Function: {
-        const auto points = functionPoints(grid);
+        const auto points = linePoints(grid);
         const ChartTitles titles = functionTitles(tag);
         m_graph2->showFunction(points, titles);
         m_graph3->showFunction(points, titles);

@@ -30,8 +30,8 @@ public:
     QLabel* label() const { return m_label; }
 
 signals:
-    // The mouse was released over either chart: the line points of that chart.
-    void released(std::vector<GraphPoint> linePoints);
+    // The mouse was released over either chart: the point a drag moved, or none.
+    void released(std::optional<LinePoint> dragged);
 
 private:
     TagChart* m_graph2 = nullptr;

@@ -1,4 +1,5 @@
 #include "HexEditorWindow.h"
+#include "widgets/GridView.h"
 #include "widgets/ViewSelection.h"
 
 #include "HexEditorHost.h"
@@ -83,7 +84,7 @@ HexEditorWindow::HexEditorWindow(AppContext& context, HexEditorHost& host, HexEd
 
 void HexEditorWindow::buildGrid() {
     m_model = new HexGridModel(this);
-    m_view = new QTableView(this);
+    m_view = new GridView(this);
     m_view->setObjectName(QStringLiteral("hex_grid"));
     m_view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_view->setModel(m_model);
@@ -280,6 +281,8 @@ bool HexEditorWindow::isTextReport() const {
 }
 
 bool HexEditorWindow::saveFile() {
+    if (!m_view->commitOpenEditor())
+        return false;
     if (isTextReport())
         return writeText(windowTitle());
     if (m_shows != Shows::Grid)
@@ -288,6 +291,8 @@ bool HexEditorWindow::saveFile() {
 }
 
 bool HexEditorWindow::saveFileAs() {
+    if (!m_view->commitOpenEditor())
+        return false;
     const QFileInfo current(windowTitle());
     if (isTextReport()) {
         const QString chosen =
@@ -338,10 +343,14 @@ GridRect HexEditorWindow::selectedCells() const {
 }
 
 void HexEditorWindow::copyCells() {
+    if (!m_view->commitOpenEditor())
+        return;
     m_shared.copyBuffer().copyFrom(m_model->grid(), selectedCells());
 }
 
 void HexEditorWindow::pasteCells() {
+    if (!m_view->commitOpenEditor())
+        return;
     const GridRect rect = selectedCells();
     const HexGrid& grid = m_model->grid();
     if (m_shared.copyBuffer().pasteInto(m_model->grid(), rect) == 0)

@@ -16,6 +16,7 @@ namespace calvane {
 
 struct AppContext;
 class DefinitionEditorWindow;
+class GridView;
 class HexEditorHost;
 class HexEditorShared;
 class HexGridModel;
@@ -72,7 +73,7 @@ public:
     void pasteText();
 
     HexGridModel* model() const { return m_model; }
-    QTableView* gridView() const { return m_view; }
+    GridView* gridView() const { return m_view; }
     QListWidget* tagList() const { return m_tagList; }
     QPlainTextEdit* textView() const { return m_text; }
     QMenu* gridPopup() const { return m_gridPopup; }
@@ -103,7 +104,7 @@ private:
     Shows m_shows = Shows::Nothing;
 
     HexGridModel* m_model = nullptr;
-    QTableView* m_view = nullptr;
+    GridView* m_view = nullptr;
     QListWidget* m_tagList = nullptr;
     QPlainTextEdit* m_text = nullptr;
     QMenu* m_gridPopup = nullptr;

@@ -7,6 +7,7 @@
 #include "graph/TagChart.h"
 #include "main/MainWindow.h"
 #include "support/TestApp.h"
+#include "widgets/GridView.h"
 
 #include <QAction>
 #include <QFile>

@@ -1,0 +1,15 @@
+#include "editor/TypedValue.h"
+
+#include "util/Format.h"
+
+namespace calvane {
+
+std::optional<std::string> typedValueRefusal(std::string_view text) {
+    if (parseReal(text))
+        return std::nullopt;
+    return "\"" + std::string(text) +
+           "\" is not a number: type digits with at most one point and an optional exponent, "
+           "for example -12.5 or 6.5E3";
+}
+
+} // namespace calvane

@@ -1,0 +1,52 @@
+#include "GridView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace calvane {
+
+GridView::GridView(QWidget* parent) : QTableView(parent) {}
+
+QWidget* GridView::openEditor() const {
+    if (state() != EditingState)
+        return nullptr;
+    // Delegates create their editors as children of the viewport; nothing else lives there.
+    for (QObject* child : viewport()->children()) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+bool GridView::commitOpenEditor() {
+    QWidget* editor = openEditor();
+    if (!editor)
+        return true;
+    const auto lineEdits = editor->findChildren<QLineEdit*>();
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line && lineEdits.size() == 1)
+        line = lineEdits.first();
+    if (line && !line->hasAcceptableInput()) {
+        emit editRefused(line->text());
+        return false;
+    }
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // The delegate commits an editor only later, from the event loop; the window's
+        // store must see the text now.
+        if (commitOpenEditor())
+            emit returnPressed();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+} // namespace calvane
