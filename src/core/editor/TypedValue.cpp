@@ -7,9 +7,7 @@ namespace calvane {
 std::optional<std::string> typedValueRefusal(std::string_view text) {
     if (parseReal(text))
         return std::nullopt;
-    return "\"" + std::string(text) +
-           "\" is not a number: type digits with at most one point and an optional exponent, "
-           "for example -12.5 or 6.5E3";
+    return "\"" + std::string(text) + "\" is not a number: type one like -12.5 or 6.5E3";
 }
 
 } // namespace calvane

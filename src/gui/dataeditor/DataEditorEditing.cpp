@@ -326,6 +326,8 @@ void DataEditorWindow::treeSelectionChanged() {
     if (selected.isEmpty())
         return;
     const QString name = selected.first()->text(0);
+    // A value typed into the tag shown so far is stored before another tag replaces it.
+    commitEdits();
     const TagDef tag = m_document.definition().tagByName(toLower(name.toStdString()));
     m_pages->setCurrentIndex(0);
     if (tag.name.empty())
