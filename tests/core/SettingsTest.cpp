@@ -65,6 +65,7 @@ const std::vector<Expected>& expectedTable() {
         {kDevice, kConfig, "DevicePortTREL1", T::Text, "COM5", ""},
         {kDevice, kConfig, "WriteDelay", T::Integer, "300", ""},
         {kDevice, kConfig, "ByteConfig", T::Integer, "1", ""},
+        {kDevice, kConfig, "VerifyAfterLoad", T::Boolean, "1", ""},
     };
     return rows;
 }

@@ -43,6 +43,8 @@ constexpr SettingDef kTable[] = {
     {kDevice, kConfigurationSection, "DevicePortTREL1", kText, "COM5", ""},
     {kDevice, kConfigurationSection, "WriteDelay", kInt, "300", ""},
     {kDevice, kConfigurationSection, "ByteConfig", kInt, "1", ""},
+    // Read every emulator load back and compare it with the image; "0" skips the check.
+    {kDevice, kConfigurationSection, "VerifyAfterLoad", kBool, "1", ""},
 };
 
 } // namespace

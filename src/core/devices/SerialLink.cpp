@@ -1,0 +1,21 @@
+#include "devices/SerialLink.h"
+
+#include "util/Format.h"
+
+namespace calvane {
+
+std::string portName(int portIndex) {
+    return "COM" + std::to_string(portIndex + 1);
+}
+
+std::optional<int> portIndexFromName(std::string_view name) {
+    if (name.size() <= 3)
+        return std::nullopt;
+    // Scanned C-style, as the stored text always was: text that is no number reads as 0.
+    const long number = scanInt(name.substr(3));
+    if (number < 1 || number > 0x7FFF)
+        return std::nullopt;
+    return static_cast<int>(number - 1);
+}
+
+} // namespace calvane
