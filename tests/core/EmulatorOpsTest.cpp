@@ -277,6 +277,29 @@ TEST(EmulatorRealTime, EachChangedByteGoesToItsOwnOffset) {
     }
 }
 
+TEST(EmulatorRealTime, BytesNoBankHoldsAndUnansweredWritesFail) {
+    EmulatorRig rig;
+    BinImage image = imageOf(test::makeFile(0x40000)); // one bank, file kept as read
+    rig.enable(image);
+    const TagSnapshot before{0x37FFF, {image.working()[0x37FFF], image.working()[0x38000]}};
+    image.working()[0x37FFF] = 0x5A;
+    image.working()[0x38000] = 0x5A;
+
+    Status status = SendChangedBytes(rig.context, rig.window, before, image);
+    EXPECT_EQ(status.message(), "Not sent to the emulator: 1 changed bytes past image offset "
+                                "37FFF, which no bank holds");
+    EXPECT_TRUE(rig.frames() ==
+                (std::vector<Bytes>{framed({'B', 'R', 7}), framed({'W', 0x01, 0xFF, 0xFF, 0x5A})}));
+
+    rig.bus.port(kPort).respond = nullptr; // still there, answers nothing
+    const TagSnapshot second{0x200, {0x00}};
+    status = SendChangedBytes(rig.context, rig.window, second, image);
+    EXPECT_EQ(status.message(), "The emulator did not answer 2 of its commands: the change may "
+                                "not have reached it.");
+    EXPECT_EQ(rig.sink.texts().back(), status.message());
+    EXPECT_TRUE(rig.window.emulator.connected()); // still there: the next edit may get through
+}
+
 TEST(EmulatorRealTime, NothingIsSentOutsideRealTimeMode) {
     EmulatorRig rig;
     BinImage image = imageOf(test::fourBankSlotFile());

@@ -377,7 +377,9 @@ Status SendChangedBytes(DeviceContext& context, DeviceChannels& channels, const 
     }
     if (unmapped > 0) {
         const std::string text = strprintf(
-            "%d changed bytes lie outside the emulator's banks and were not sent", unmapped);
+            "Not sent to the emulator: %d changed bytes past image offset 37FFF, which no bank "
+            "holds",
+            unmapped);
         context.report(text);
         return Status::failure(text);
     }
