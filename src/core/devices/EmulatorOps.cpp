@@ -208,19 +208,19 @@ std::optional<std::uint8_t> EmulatorLink::exchange(const Bytes& frame, int timeo
 }
 
 std::optional<std::uint8_t> EmulatorLink::QueryRwBank() {
-    return exchange(queryRwBankFrame(), 200);
+    return exchange(queryRwBankFrame(), kBankReplyTimeoutMs);
 }
 
 std::optional<std::uint8_t> EmulatorLink::QueryPersistentBank() {
-    return exchange(queryPersistentBankFrame(), 200);
+    return exchange(queryPersistentBankFrame(), kBankReplyTimeoutMs);
 }
 
 void EmulatorLink::SelectRwBank(int bank) {
-    exchange(selectRwBankFrame(bank), 200);
+    exchange(selectRwBankFrame(bank), kBankReplyTimeoutMs);
 }
 
 void EmulatorLink::SetPersistentBank(int bank) {
-    exchange(setPersistentBankFrame(bank), 200);
+    exchange(setPersistentBankFrame(bank), kBankReplyTimeoutMs);
 }
 
 void EmulatorLink::EnsurePersistentBank8() {

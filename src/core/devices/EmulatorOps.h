@@ -14,6 +14,8 @@ namespace calvane {
 class BinImage;
 struct TagSnapshot;
 
+// Time-out of the one-byte reply to a bank query, selection or setting.
+inline constexpr int kBankReplyTimeoutMs = 200;
 // How long a write frame may wait for its first reply byte before the acknowledgement read
 // (whose own time-out is the device key's WriteDelay).
 inline constexpr int kWriteReplyWaitMs = 1000;
