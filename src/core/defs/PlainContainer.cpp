@@ -48,6 +48,8 @@ Bytes encodeContainer(const TextGrid& grid) {
     Bytes out;
     putInt32(out, grid.rowCount());
     putInt32(out, grid.colCount());
+    if (grid.rowCount() == 0)
+        return out; // no cells, however many columns
     for (int c = 0; c < grid.colCount(); ++c) {
         for (int r = 0; r < grid.rowCount(); ++r) {
             const std::string& text = grid.cell(r, c);
@@ -90,6 +92,10 @@ Result<Counts> readCounts(Reader& in, const std::string& source) {
 
 Result<TextGrid> readCells(Reader& in, const Counts& counts, const std::string& source) {
     TextGrid grid(counts.rows, counts.cols);
+    // Columns without rows hold no cells: nothing bounds their count, so they must cost
+    // nothing to read (a grid without rows stores no columns).
+    if (counts.rows == 0)
+        return grid;
     for (int c = 0; c < counts.cols; ++c) {
         for (int r = 0; r < counts.rows; ++r) {
             std::int32_t length = 0;
