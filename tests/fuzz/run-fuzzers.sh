@@ -4,6 +4,7 @@
 #   tests/fuzz/run-fuzzers.sh BUILD_DIR SECONDS [TARGET...]
 # New inputs go to BUILD_DIR/fuzz-corpus/<target> (the committed seeds are only read);
 # findings (crash-*, timeout-*, oom-*, leak-*) to BUILD_DIR/fuzz-findings/<target>.
+# CALVANE_FUZZ_RUNS=N also stops each target after N runs, whichever comes first.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -12,7 +13,9 @@ seconds=$2
 shift 2
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(container scrambled definition linklist bin block clipboard hexcells numbers)
+    for program in "$build"/bin/fuzz_*; do
+        [ -x "$program" ] && targets+=("${program##*/fuzz_}")
+    done
 fi
 
 # The bundled examples are seeds as well (the replay test reads them too).
@@ -42,7 +45,7 @@ for t in "${targets[@]}"; do
     echo "== fuzz_$t for ${seconds}s (log: $log)"
     # shellcheck disable=SC2046
     TMPDIR="$scratch" "$program" -max_total_time="$seconds" -rss_limit_mb=512 -timeout=2 \
-        -print_final_stats=1 -artifact_prefix="$findings/" \
+        -print_final_stats=1 -artifact_prefix="$findings/" ${CALVANE_FUZZ_RUNS:+-runs=$CALVANE_FUZZ_RUNS} \
         "$corpus" "$root/tests/fuzz/corpus/$t" $(extra_seeds "$t") >"$log" 2>&1
     code=$?
     runs=$(grep -Eo '^stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -n 1)
