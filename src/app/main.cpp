@@ -68,9 +68,7 @@ int main(int argc, char** argv) {
     mainWindow.setGeometry(mainWindow.screen()->availableGeometry());
     mainWindow.showMaximized();
 
-    for (const QString& bin : bins) {
-        mainWindow.DirectOpenVexo(bin);
-        mainWindow.addToHistory(bin);
-    }
+    for (const QString& bin : bins)
+        mainWindow.openFromCommandLine(bin);
     return QApplication::exec();
 }

@@ -36,6 +36,18 @@ TEST(HexWindowTextReport, SaveAsForcesTheTxtExtension) {
         EXPECT_EQ(forceTxtExtension(c.chosen).string(), c.written) << c.chosen;
 }
 
+TEST(HexWindowBytes, SaveAsAddsTheDefaultExtensionOnlyWhenNoneIsTyped) {
+    struct Case {
+        const char* chosen;
+        const char* written;
+    };
+    for (const Case& c : {Case{"/b/tune", "/b/tune.EEC"}, Case{"/b.d/tune", "/b.d/tune.EEC"},
+                          Case{"/b/tune.bin", "/b/tune.bin"}, Case{"/b/tune.BIN", "/b/tune.BIN"},
+                          Case{"/b/tune.eec", "/b/tune.eec"}, Case{"/b/a.b.c", "/b/a.b.c"},
+                          Case{"tune", "tune.EEC"}})
+        EXPECT_EQ(hexSaveAsTarget(c.chosen).string(), c.written) << c.chosen;
+}
+
 TEST(HexWindowTextReport, EveryLineEndsInCrLfWhateverBreaksTheTextHad) {
     struct Case {
         const char* text;

@@ -24,6 +24,19 @@ TEST(RecentFiles, LoadStripsAmpersandsTrimsAndSkipsMissingFiles) {
     EXPECT_EQ(history.menuItemCount(), 2);
 }
 
+TEST(RecentFiles, LoadKeepsAmpersandsOfPathsThatExistAsWritten) {
+    const std::set<std::string> existing = {"/bins/R&D/car.bin", "/bins/RD/car.bin",
+                                            "/bins/a&&b.bin", "/bins/ab.bin"};
+    RecentFiles history;
+    history.load("/bins/R&D/car.bin\n/bins/a&&b.bin\n/bins/a&b.bin\nEND_OF_LIST", 10,
+                 [&](const std::string& p) { return existing.count(p) > 0; });
+    // "/bins/a&b.bin" does not exist; without its '&' it names "/bins/ab.bin".
+    EXPECT_EQ(history.entries(),
+              (std::vector<std::string>{"/bins/R&D/car.bin", "/bins/a&&b.bin", "/bins/ab.bin"}));
+    // What is loaded is written back unchanged.
+    EXPECT_EQ(history.serialize(), "/bins/R&D/car.bin\n/bins/a&&b.bin\n/bins/ab.bin\nEND_OF_LIST");
+}
+
 TEST(RecentFiles, LoadCutsLongLines) {
     const std::string longPath(300, 'x');
     std::string seen;

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -517,6 +518,34 @@ private slots:
         expected[0] = char(0xC0);
         QCOMPARE(readFile(home("copy.bin")), expected);
         QCOMPARE(readFile(bin), original);
+    }
+
+    void saveAsAddsTheDefaultExtensionWhenNoneIsTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no extension") << "tune"
+                                      << "tune.EEC";
+        QTest::newRow("folder with a dot") << "out.d/tune"
+                                           << "out.d/tune.EEC";
+        QTest::newRow("own extension") << "tune.bin"
+                                       << "tune.bin";
+        QTest::newRow("other extension") << "tune.dat"
+                                         << "tune.dat";
+    }
+    void saveAsAddsTheDefaultExtensionWhenNoneIsTyped() {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QVERIFY(QDir(m_app->dir.path()).mkpath(QStringLiteral("out.d")));
+        const QString bin = home("bins/car.bin");
+        writeFile(bin, counting(20));
+        HexEditorWindow* window = open(bin);
+        m_app->dialogs.saveFileAnswers = {home(typed)};
+        window->gridPopup()->findChild<QAction*>(QStringLiteral("save_as"))->trigger();
+        noUnexpectedDialogs();
+        QCOMPARE(readFile(home(written)), counting(20));
+        QCOMPARE(window->windowTitle(), home(written));
+        if (typed != written)
+            QVERIFY(!QFile::exists(home(typed)));
     }
 
     void oddCellsAreWrittenAndReported_data() {

@@ -3,25 +3,37 @@
 #include "gui/AppContext.h"
 #include "hexeditor/HexEditorWindow.h"
 #include "support/FakeServices.h"
+#include "support/MenuAction.h"
 #include "support/TestApp.h"
+#include "support/TypeIntoCell.h"
+#include "widgets/GridView.h"
 
 #include "defs/DefFile.h"
 #include "defs/LinkList.h"
 #include "settings/MemorySettingsStore.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 
 using namespace calvane;
+using calvane::test::menuAction;
+using calvane::test::typeIntoCell;
 
 namespace {
+
+const QString kExamples = QStringLiteral(CALVANE_SOURCE_DIR "/examples");
 
 QByteArray singleBank(bool a9l) {
     QByteArray bank(0xE000, char(0xFF));
@@ -78,6 +90,41 @@ private:
         QStringList out;
         for (const auto& e : m_window->history().entries())
             out << QString::fromStdString(e);
+        return out;
+    }
+    // The bundled A9L bin and its definition, the bin copied to `bin` under the home folder.
+    void placeExample(const QString& bin) {
+        QVERIFY(QDir().mkpath(QFileInfo(home(bin)).absolutePath()));
+        QVERIFY(QFile::copy(kExamples + "/bins/eec4_a9l.bin", home(bin)));
+        QVERIFY(QFile::copy(kExamples + "/definitions/A9L.def", home("definitions/A9L.def")));
+        QFile::setPermissions(home("definitions/A9L.def"), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    void activate() {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    void triggerMenu(const QString& menu, const char* item) {
+        QAction* action = menuAction(m_window.get(), menu, item);
+        QVERIFY2(action, item);
+        action->trigger();
+    }
+    QList<QRect> frames() const {
+        QList<QRect> out;
+        for (QMdiSubWindow* sub : m_window->mdiArea()->subWindowList(QMdiArea::CreationOrder))
+            out << sub->geometry();
+        return out;
+    }
+    // Three strips over `area`, one above another or side by side; the last one takes what
+    // does not divide evenly.
+    static QList<QRect> thirds(const QRect& area, bool sideBySide) {
+        const int length = sideBySide ? area.width() : area.height();
+        QList<QRect> out;
+        for (int k = 0; k < 3; ++k) {
+            const int from = k * (length / 3);
+            const int size = k == 2 ? length - from : length / 3;
+            out << (sideBySide ? QRect(from, 0, size, area.height())
+                               : QRect(0, from, area.width(), size));
+        }
         return out;
     }
     void noUnexpectedDialogs() {
@@ -243,6 +290,186 @@ private slots:
         startWindow();
         m_window->close();
         QVERIFY(!QFile::exists(home("menu_history.txt")));
+    }
+
+    // ---- Edit menu ---------------------------------------------------------------------------
+
+    void editMenuClipboardCommandsActOnTheFocusedEditControl() {
+        placeExample("bins/car.bin");
+        startWindow();
+        m_window->DirectOpenVexo(home("bins/car.bin"));
+        DataEditorWindow* editor = m_window->lastDataEditor();
+        QVERIFY(editor);
+        activate();
+        QClipboard* clipboard = QGuiApplication::clipboard();
+
+        // A line edit: the amount box of the data editor's tool bar.
+        auto* amount = editor->findChild<QLineEdit*>(QStringLiteral("numeric_data"));
+        QVERIFY(amount);
+        QTest::mouseClick(amount, Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), amount);
+        QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(amount, QStringLiteral("12.5"));
+        QTest::keyClick(amount, Qt::Key_A, Qt::ControlModifier);
+        clipboard->setText(QStringLiteral("before"));
+        triggerMenu("Edit", "Copy1");
+        QCOMPARE(clipboard->text(), QStringLiteral("12.5"));
+        QCOMPARE(amount->text(), QStringLiteral("12.5"));
+        triggerMenu("Edit", "Cut1");
+        QCOMPARE(amount->text(), QString());
+        triggerMenu("Edit", "Paste1");
+        triggerMenu("Edit", "Paste1");
+        QCOMPARE(amount->text(), QStringLiteral("12.512.5"));
+
+        // A grid's cell editor.
+        editor->showTag("spark_base_table");
+        QWidget* cell = typeIntoCell(editor->gridView(), 1, 1, "20");
+        QVERIFY(cell);
+        QTest::keyClick(cell, Qt::Key_A, Qt::ControlModifier);
+        triggerMenu("Edit", "Copy1");
+        QCOMPARE(clipboard->text(), QStringLiteral("20"));
+        QTest::keyClick(cell, Qt::Key_End);
+        triggerMenu("Edit", "Paste1");
+        QCOMPARE(qobject_cast<QLineEdit*>(cell)->text(), QStringLiteral("2020"));
+        QTest::keyClick(cell, Qt::Key_Escape);
+
+        // A control that edits no text is left alone: the grid itself copies nothing.
+        QTRY_COMPARE(QApplication::focusWidget(), editor->gridView());
+        clipboard->setText(QStringLiteral("kept"));
+        triggerMenu("Edit", "Copy1");
+        QCOMPARE(clipboard->text(), QStringLiteral("kept"));
+        m_app->dialogs.saveAnswers = {Dialogs::SaveChoice::Discard};
+    }
+
+    void editMenuReachesTheTextViewAsItsKeysDo() {
+        writeFile(home("report.txt"), QByteArray());
+        startWindow();
+        m_window->CreateMDIBinaryChild(home("report.txt"));
+        HexEditorWindow* hex = m_window->hexEditors().first();
+        hex->showText(QStringLiteral("alpha\nbeta"), home("report.txt"));
+        activate();
+        QPlainTextEdit* text = hex->textView();
+        QTest::mouseClick(text->viewport(), Qt::LeftButton);
+        QTRY_COMPARE(QApplication::focusWidget(), text);
+        // The text view's clipboard keys go through the clipboard service; so does the menu.
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        triggerMenu("Edit", "Copy1");
+        QCOMPARE(m_app->clipboard.text(), QStringLiteral("alpha\nbeta"));
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        triggerMenu("Edit", "Paste1");
+        QCOMPARE(text->toPlainText(), QStringLiteral("alpha\nbetaalpha\nbeta"));
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        m_app->clipboard.setText(QString());
+        triggerMenu("Edit", "Cut1");
+        QCOMPARE(text->toPlainText(), QString());
+        QCOMPARE(m_app->clipboard.text(), QStringLiteral("alpha\nbetaalpha\nbeta"));
+        noUnexpectedDialogs();
+    }
+
+    // ---- Window menu -------------------------------------------------------------------------
+
+    void tilingsAndArrangeAllEachDoTheirOwnArrangement() {
+        writeFile(home("one.bin"), QByteArray(64, char(0x11)));
+        startWindow();
+        m_window->resize(1000, 760);
+        for (int i = 0; i < 3; ++i)
+            m_window->CreateMDIBinaryChild(home("one.bin"));
+        QMdiArea* mdi = m_window->mdiArea();
+        const QRect area = mdi->viewport()->rect();
+        QVERIFY(area.width() > 300 && area.height() > 300);
+
+        // One above another: full width, a third of the height each.
+        triggerMenu("Window", "WindowTileHorizontal1");
+        QCOMPARE(frames(), thirds(area, false));
+        // Side by side: full height, a third of the width each.
+        triggerMenu("Window", "WindowTileVertical1");
+        const QList<QRect> columns = frames();
+        QCOMPARE(columns, thirds(area, true));
+
+        // Arrange All touches no window that is not minimized.
+        triggerMenu("Window", "WindowArrangeAll1");
+        QCOMPARE(frames(), columns);
+
+        // It lines the icons up along the bottom, one that was moved away among them.
+        triggerMenu("Window", "WindowMinimizeAll1");
+        QList<QMdiSubWindow*> subs = mdi->subWindowList(QMdiArea::CreationOrder);
+        for (QMdiSubWindow* sub : subs)
+            QVERIFY(sub->isMinimized());
+        subs[1]->move(area.width() / 2, area.height() / 3);
+        triggerMenu("Window", "WindowArrangeAll1");
+        const QSize icon = subs[0]->size();
+        QVERIFY(icon.width() > 0 && icon.width() * 3 <= area.width());
+        for (int k = 0; k < 3; ++k)
+            QCOMPARE(subs[k]->geometry(),
+                     QRect(QPoint(k * icon.width(), area.height() - icon.height()), icon));
+
+        // A tiling leaves the row of icons free.
+        subs[2]->showNormal();
+        triggerMenu("Window", "WindowTileVertical1");
+        QCOMPARE(subs[2]->geometry(), QRect(0, 0, area.width(), area.height() - icon.height()));
+        QCOMPARE(subs[0]->geometry().topLeft(), QPoint(0, area.height() - icon.height()));
+    }
+
+    // ---- recent files ------------------------------------------------------------------------
+
+    void recentFileWithAmpersandReopensAndOutlivesARestart() {
+        placeExample("R&D/car.bin");
+        const QString bin = home("R&D/car.bin");
+        writeFile(home("menu_history.txt"), (bin + "\nEND_OF_LIST").toUtf8());
+        startWindow();
+        QCOMPARE(history(), QStringList{bin});
+        QAction* recent = menuAction(m_window.get(), "File", "recent_file_1");
+        QVERIFY(recent);
+        // The menu shows one '&' (doubled, as menu texts mark mnemonics with it).
+        QCOMPARE(recent->text(), QString(bin).replace('&', QStringLiteral("&&")));
+        recent->trigger();
+        noUnexpectedDialogs();
+        QCOMPARE(captions(), QStringList{bin});
+        QCOMPARE(history(), QStringList{bin});
+
+        m_window->close();
+        m_window.reset();
+        QFile file(home("menu_history.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), (bin + "\nEND_OF_LIST").toUtf8());
+        file.close();
+        startWindow();
+        QCOMPARE(history(), QStringList{bin});
+    }
+
+    void commandLineBinIsListedOnlyWhenItOpened_data() {
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opens by strategy") << "bins/car.bin" << true;
+        QTest::newRow("a folder") << "bins" << false;
+        QTest::newRow("missing") << "bins/gone.bin" << false;
+        QTest::newRow("not linked, linking cancelled") << "odd.bin" << false;
+        QTest::newRow("linked to a damaged definition") << "bad.bin" << false;
+    }
+    void commandLineBinIsListedOnlyWhenItOpened() {
+        QFETCH(QString, named);
+        QFETCH(bool, opens);
+        placeExample("bins/car.bin");
+        writeFile(home("odd.bin"), singleBank(false));
+        writeFile(home("bad.bin"), singleBank(false));
+        writeFile(home("bad.def"), QByteArray("\x01\x00\x00\x00\x12\x00\x00\x00", 8));
+        {
+            DefLinkList list;
+            QVERIFY(list.LoadLinkList(linkFile().toStdString()).ok());
+            QVERIFY(
+                list.AddLink(home("bad.bin").toStdString(), home("bad.def").toStdString()).ok());
+        }
+        startWindow();
+        m_app->dialogs.confirmAnswers = {false};
+        QCOMPARE(m_window->openFromCommandLine(home(named)), opens);
+        if (opens) {
+            QCOMPARE(captions(), QStringList{home(named)});
+            QCOMPARE(history(), QStringList{home(named)});
+        } else {
+            QTRY_VERIFY(m_window->dataEditors().isEmpty());
+            QVERIFY(history().isEmpty());
+            QCOMPARE(m_window->recentFileActions().size(), 0);
+        }
     }
 
     void saveWritesIntoBinsAndSaveAsAddsTheExtension() {

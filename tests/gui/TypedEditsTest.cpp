@@ -6,6 +6,7 @@
 #include "hexeditor/HexEditorWindow.h"
 #include "main/MainWindow.h"
 #include "support/FakeServices.h"
+#include "support/MenuAction.h"
 #include "support/TestApp.h"
 #include "support/TypeIntoCell.h"
 #include "widgets/GridView.h"
@@ -23,6 +24,7 @@
 #include <memory>
 
 using namespace calvane;
+using calvane::test::menuAction;
 using calvane::test::typeIntoCell;
 
 namespace {
@@ -50,15 +52,6 @@ Bytes fileBytes(const QString& path) {
 // The first 56 KB of the working bytes: what a single-bank bin holds on disk.
 Bytes imageOf(const Bytes& working) {
     return Bytes(working.begin(), working.begin() + 0xE000);
-}
-
-QAction* menuAction(QMainWindow* window, const QString& menuTitle, const char* objectName) {
-    for (QAction* top : window->menuBar()->actions())
-        if (top->menu() && top->text().remove('&') == menuTitle)
-            for (QAction* item : top->menu()->actions())
-                if (item->objectName() == QLatin1String(objectName))
-                    return item;
-    return nullptr;
 }
 } // namespace
 

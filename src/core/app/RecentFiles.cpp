@@ -26,9 +26,17 @@ void RecentFiles::load(std::string_view fileText, int maxCount,
             end = fileText.size();
         std::string_view line = fileText.substr(start, std::min(end - start, kMaxLine));
         start = end + 1;
-        const std::string path = StripAmpersands(rtrim(line));
-        if (path.empty() || !exists(path))
+        // A path is kept as written: "&" is an ordinary character in a file name. Only a
+        // line that names no file as written is tried without its "&" characters, as
+        // menu captions carrying mnemonic markers once reached history files.
+        std::string path = rtrim(line);
+        if (path.empty())
             continue;
+        if (!exists(path)) {
+            path = StripAmpersands(path);
+            if (path.empty() || !exists(path))
+                continue;
+        }
         ++counted;
         if (counted <= maxCount) {
             m_entries.push_back(path);

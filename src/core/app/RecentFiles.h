@@ -19,9 +19,10 @@ public:
     const std::vector<std::string>& entries() const { return m_entries; }
     int menuItemCount() const { return m_menuItems; }
 
-    // LoadHistory: each line right-trimmed and without '&'; lines naming files that do
-    // not exist (the closing END_OF_LIST among them) are skipped; at most maxCount kept.
-    // Lines are cut at 254 characters.
+    // LoadHistory: each line right-trimmed and kept as it stands when that file exists,
+    // else without its '&' characters when that file exists; lines naming no file (the
+    // closing END_OF_LIST among them) are skipped; at most maxCount kept. Lines are cut at
+    // 254 characters.
     void load(std::string_view fileText, int maxCount,
               const std::function<bool(const std::string&)>& exists);
 

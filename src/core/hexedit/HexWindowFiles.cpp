@@ -23,6 +23,14 @@ fs::path forceTxtExtension(const fs::path& path) {
     return out;
 }
 
+fs::path hexSaveAsTarget(const fs::path& chosen) {
+    if (chosen.has_extension())
+        return chosen;
+    fs::path target = chosen;
+    target += ".EEC";
+    return target;
+}
+
 std::string textReportFileText(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 16);

@@ -16,6 +16,10 @@ bool isTextReportPath(std::string_view path);
 // Save As of a text report: the chosen name with its extension replaced by ".txt".
 std::filesystem::path forceTxtExtension(const std::filesystem::path& path);
 
+// Save As of the bytes: the save dialog's default extension, ".EEC", is added to a name
+// typed without an extension; a name with one is kept as typed.
+std::filesystem::path hexSaveAsTarget(const std::filesystem::path& chosen);
+
 // The text view's lines as a file holds them: each line, the last included, ends in CR LF;
 // a final line break adds no empty line and an empty text gives an empty file. Line breaks
 // may come as LF, CR LF or a lone CR.

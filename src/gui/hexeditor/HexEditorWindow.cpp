@@ -309,7 +309,7 @@ bool HexEditorWindow::saveFileAs() {
                                    current.absolutePath(), current.fileName());
     if (chosen.isEmpty())
         return false;
-    return writeBytes(chosen);
+    return writeBytes(toQString(hexSaveAsTarget(toPath(chosen)).string()));
 }
 
 bool HexEditorWindow::writeBytes(const QString& target) {

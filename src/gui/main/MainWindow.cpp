@@ -13,13 +13,20 @@
 #include "util/FileIO.h"
 #include "util/Format.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTextEdit>
 #include <QToolBar>
 
 #include <fstream>
@@ -42,6 +49,23 @@ QString menuText(const QString& path) {
     return text.replace('&', QStringLiteral("&&"));
 }
 constexpr int kFixedFileItems = 8;
+
+// The controls the Edit menu's clipboard commands reach: those that edit text, a grid's
+// cell editor among them. A spin box or an editable combo box holds the focus for its line.
+bool isEditControl(const QWidget* widget) {
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
+        qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
+        return true;
+    const auto* combo = qobject_cast<const QComboBox*>(widget);
+    return combo && combo->isEditable();
+}
+
+WindowRect toWindowRect(const QRect& rect) {
+    return {rect.x(), rect.y(), rect.width(), rect.height()};
+}
+QRect toQRect(const WindowRect& rect) {
+    return {rect.x, rect.y, rect.width, rect.height};
+}
 } // namespace
 
 MainWindow::MainWindow(AppContext& context, QWidget* parent)
@@ -114,14 +138,22 @@ void MainWindow::buildMenus() {
         if (HexEditorWindow* hex = activeHexEditor())
             hex->undoText();
     });
-    QAction* cut = addAction(edit, QStringLiteral("Cu&t"), "Cut1", tr("Cut"));
-    cut->setShortcut(QKeySequence::Cut);
-    QAction* copy = addAction(edit, QStringLiteral("&Copy"), "Copy1", tr("Copy"));
-    copy->setShortcut(QKeySequence::Copy);
-    QAction* paste = addAction(edit, QStringLiteral("&Paste"), "Paste1", tr("Paste"));
-    paste->setShortcut(QKeySequence::Paste);
-    for (QAction* a : {cut, copy, paste})
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    const struct {
+        const char* text;
+        const char* name;
+        QKeySequence::StandardKey key;
+    } clipboardItems[] = {{"Cu&t", "Cut1", QKeySequence::Cut},
+                          {"&Copy", "Copy1", QKeySequence::Copy},
+                          {"&Paste", "Paste1", QKeySequence::Paste}};
+    for (const auto& item : clipboardItems) {
+        const QKeySequence::StandardKey key = item.key;
+        QAction* action = addAction(edit, QString::fromLatin1(item.text), item.name,
+                                    tr("Clipboard command on the focused edit control"),
+                                    [this, key] { clipboardCommand(key); });
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_clipboardActions << action;
+    }
     edit->addSeparator();
     addAction(edit, QStringLiteral("Load &Previous Session"), "LoadPreviousSession1",
               tr("Open every bin of the recent files list"), [this] { OpenHistoryFiles(); });
@@ -131,16 +163,18 @@ void MainWindow::buildMenus() {
     addAction(window, QStringLiteral("&Cascade"), "WindowCascade1", tr("Cascade the windows"),
               [this] { m_mdi->cascadeSubWindows(); });
     addAction(window, QStringLiteral("Tile &Horizontally"), "WindowTileHorizontal1",
-              tr("Tile the windows"), [this] { m_mdi->tileSubWindows(); });
+              tr("Tile the windows one above another"),
+              [this] { tileWindows(TileDirection::OneAboveAnother); });
     addAction(window, QStringLiteral("Tile &Vertically"), "WindowTileVertical1",
-              tr("Tile the windows"), [this] { m_mdi->tileSubWindows(); });
+              tr("Tile the windows side by side"),
+              [this] { tileWindows(TileDirection::SideBySide); });
     addAction(window, QStringLiteral("&Minimize All"), "WindowMinimizeAll1",
               tr("Minimize every window"), [this] {
                   for (QMdiSubWindow* sub : m_mdi->subWindowList())
                       sub->showMinimized();
               });
     addAction(window, QStringLiteral("&Arrange All"), "WindowArrangeAll1",
-              tr("Arrange the windows"), [this] { m_mdi->tileSubWindows(); });
+              tr("Arrange the minimized windows along the bottom"), [this] { arrangeIcons(); });
     addAction(window, QStringLiteral("Clo&se All"), "WindowCloseAll1", tr("Close every window"),
               [this] { closeAll(); });
 
@@ -200,11 +234,11 @@ void MainWindow::buildToolBar() {
     bar->addSeparator();
     QAction* cascade = bar->addAction(tr("Cascade"), this, [this] { m_mdi->cascadeSubWindows(); });
     cascade->setObjectName(QStringLiteral("cascade_button"));
-    QAction* tileH =
-        bar->addAction(tr("Tile Horizontally"), this, [this] { m_mdi->tileSubWindows(); });
+    QAction* tileH = bar->addAction(tr("Tile Horizontally"), this,
+                                    [this] { tileWindows(TileDirection::OneAboveAnother); });
     tileH->setObjectName(QStringLiteral("tile_horizontal_button"));
-    QAction* tileV =
-        bar->addAction(tr("Tile Vertically"), this, [this] { m_mdi->tileSubWindows(); });
+    QAction* tileV = bar->addAction(tr("Tile Vertically"), this,
+                                    [this] { tileWindows(TileDirection::SideBySide); });
     tileV->setObjectName(QStringLiteral("tile_vertical_button"));
 }
 
@@ -226,8 +260,17 @@ void MainWindow::Edit3Click(bool fromMenu) {
     openBin(path, OpenMode::Dialog);
 }
 
-void MainWindow::DirectOpenVexo(const QString& binPath) {
-    openBin(binPath, OpenMode::Direct);
+bool MainWindow::DirectOpenVexo(const QString& binPath) {
+    return openBin(binPath, OpenMode::Direct);
+}
+
+bool MainWindow::openFromCommandLine(const QString& binPath) {
+    // A path that failed or whose linking was cancelled would only come back at the next
+    // start as a menu item that cannot open.
+    if (!DirectOpenVexo(binPath))
+        return false;
+    addToHistory(binPath);
+    return true;
 }
 
 bool MainWindow::IsBinLinked(const QString& binPath) const {
@@ -237,12 +280,12 @@ bool MainWindow::IsBinLinked(const QString& binPath) const {
     return links.IsBinLinked(binPath.toStdString());
 }
 
-void MainWindow::openBin(const QString& binPath, OpenMode mode) {
+bool MainWindow::openBin(const QString& binPath, OpenMode mode) {
     DefLinkList links;
     const Status loaded = links.LoadLinkList(toPath(linkListFile()));
     if (!loaded) {
         m_context.dialogs.message(this, tr("Link list"), toQString(loaded.message()));
-        return;
+        return false;
     }
     const std::string path = binPath.toStdString();
     const std::string strategy = IdentifyStrategy(toPath(binPath));
@@ -258,27 +301,34 @@ void MainWindow::openBin(const QString& binPath, OpenMode mode) {
                 m_context.dialogs.message(this, tr("Link list"), toQString(added.message()));
         }
         DataEditorWindow* editor = createDataEditor();
-        if (editor->LoadBinWithDef(binPath, def) && mode == OpenMode::Dialog)
+        const bool opened = editor->LoadBinWithDef(binPath, def);
+        if (opened && mode == OpenMode::Dialog)
             addToHistory(binPath);
-        return;
+        return opened;
     }
-    case DefinitionRoute::Kind::Linked:
+    case DefinitionRoute::Kind::Linked: {
+        bool opened = false;
         for (const std::string& def : route.linkedDefinitions) {
             DataEditorWindow* editor = createDataEditor();
-            if (editor->LoadBinWithDef(binPath, toQString(def)))
+            if (editor->LoadBinWithDef(binPath, toQString(def))) {
                 addToHistory(binPath);
+                opened = true;
+            }
         }
-        return;
+        return opened;
+    }
     case DefinitionRoute::Kind::NotLinked:
         if (!m_context.dialogs.confirm(this, toQString(route.caption), toQString(route.text)))
-            return;
+            return false;
         if (!linkWithDialog(links, mode == OpenMode::Dialog ? binPath.toLower() : binPath))
-            return;
+            return false;
         DataEditorWindow* editor = createDataEditor();
-        if (editor->LoadTree(binPath))
+        const bool opened = editor->LoadTree(binPath);
+        if (opened)
             addToHistory(binPath);
-        return;
+        return opened;
     }
+    return false;
 }
 
 bool MainWindow::linkWithDialog(DefLinkList& links, const QString& rowPath) {
@@ -409,8 +459,7 @@ void MainWindow::refreshRecentMenu() {
     }
 }
 
-void MainWindow::openRecentFile(const QString& caption) {
-    const QString path = toQString(StripAmpersands(caption.toStdString()));
+void MainWindow::openRecentFile(const QString& path) {
     if (!fileExists(toPath(path)))
         return;
     DirectOpenVexo(path);
@@ -506,6 +555,78 @@ void MainWindow::exchangeFormat() {
     auto written = calvane::exchangeFormat(toPath(path));
     if (!written)
         m_context.dialogs.message(this, tr("Exchange Format"), toQString(written.message()));
+}
+
+// ---- window arrangements -----------------------------------------------------------------
+
+namespace {
+
+QList<QMdiSubWindow*> shownWindows(const QMdiArea* area, bool minimized) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+        if (sub->isVisible() && sub->isMinimized() == minimized)
+            windows << sub;
+    return windows;
+}
+
+// Minimized windows all take one size; the largest is used should a style vary it.
+QSize minimizedSize(const QList<QMdiSubWindow*>& icons) {
+    QSize size;
+    for (const QMdiSubWindow* icon : icons)
+        size = size.expandedTo(icon->size());
+    return size;
+}
+
+} // namespace
+
+void MainWindow::tileWindows(TileDirection direction) {
+    QRect area = m_mdi->viewport()->rect();
+    const QList<QMdiSubWindow*> icons = shownWindows(m_mdi, true);
+    if (!icons.isEmpty()) {
+        arrangeIcons();
+        const QSize icon = minimizedSize(icons);
+        area.setHeight(area.height() -
+                       iconRows(static_cast<int>(icons.size()), icon.width(), area.width()) *
+                           icon.height());
+    }
+    const QList<QMdiSubWindow*> windows = shownWindows(m_mdi, false);
+    const auto places =
+        calvane::tileWindows(static_cast<int>(windows.size()), toWindowRect(area), direction);
+    for (qsizetype k = 0; k < windows.size(); ++k) {
+        if (windows[k]->isMaximized())
+            windows[k]->showNormal();
+        windows[k]->setGeometry(toQRect(places[static_cast<std::size_t>(k)]));
+    }
+}
+
+void MainWindow::arrangeIcons() {
+    const QList<QMdiSubWindow*> icons = shownWindows(m_mdi, true);
+    const QSize icon = minimizedSize(icons);
+    const auto places =
+        calvane::arrangeIcons(static_cast<int>(icons.size()), icon.width(), icon.height(),
+                              toWindowRect(m_mdi->viewport()->rect()));
+    for (qsizetype k = 0; k < icons.size(); ++k)
+        icons[k]->setGeometry(toQRect(places[static_cast<std::size_t>(k)]));
+}
+
+// ---- clipboard commands ------------------------------------------------------------------
+
+void MainWindow::clipboardCommand(QKeySequence::StandardKey command) {
+    QWidget* control = QApplication::focusWidget();
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(command);
+    if (!isEditControl(control) || bindings.isEmpty())
+        return;
+    // The command travels as its key, so the control and its window treat the menu item
+    // exactly as they treat the key (the hex editor's text view, for one, answers it through
+    // the clipboard service). Meanwhile these items' own shortcuts stand aside, so a control
+    // that lets the key pass cannot send it back here.
+    for (QAction* action : std::as_const(m_clipboardActions))
+        action->setEnabled(false);
+    const QKeyCombination key = bindings.first()[0];
+    QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+    QCoreApplication::sendEvent(control, &press);
+    for (QAction* action : std::as_const(m_clipboardActions))
+        action->setEnabled(true);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "app/RecentFiles.h"
+#include "app/WindowArrangement.h"
 #include "dataeditor/DataEditorWindow.h"
 #include "dataeditor/EditorHost.h"
 #include "hexeditor/HexEditorHost.h"
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -35,12 +37,16 @@ public:
 
     // File > Open: fromMenu selects the menu's filter text.
     void Edit3Click(bool fromMenu = true);
-    // Opens a bin without a dialog (recent files, previous session, Refresh).
-    void DirectOpenVexo(const QString& binPath);
+    // Opens a bin without a dialog (recent files, previous session, Refresh); true when at
+    // least one data editor holds it afterwards.
+    bool DirectOpenVexo(const QString& binPath);
+    // A bin named on the command line: listed in the recent files only once it opened.
+    bool openFromCommandLine(const QString& binPath);
     bool IsBinLinked(const QString& binPath) const;
     void OpenHistoryFiles();
     void SaveHistory() const;
-    void openRecentFile(const QString& caption);
+    // The path as listed: '&' is part of a file name, only menu texts escape it.
+    void openRecentFile(const QString& path);
 
     void saveActive();
     void saveActiveAs();
@@ -48,6 +54,13 @@ public:
     // Closes every child, the last one first; false when one refused (unsaved changes kept).
     bool closeAll();
     void exchangeFormat();
+    // Window > Tile Horizontally / Tile Vertically: the windows that are not minimized share
+    // the area above the row of icons.
+    void tileWindows(TileDirection direction);
+    // Window > Arrange All: the minimized windows in rows along the bottom.
+    void arrangeIcons();
+    // Edit > Cut / Copy / Paste: the command's key, handed to the focused edit control.
+    void clipboardCommand(QKeySequence::StandardKey command);
 
     // EditorHost
     void addToHistory(const QString& binPath) override;
@@ -74,7 +87,7 @@ protected:
 
 private:
     enum class OpenMode { Dialog, Direct };
-    void openBin(const QString& binPath, OpenMode mode);
+    bool openBin(const QString& binPath, OpenMode mode);
     bool linkWithDialog(DefLinkList& links, const QString& rowPath);
     DataEditorWindow* createDataEditor();
     void LoadHistory();
@@ -92,6 +105,7 @@ private:
     QMenu* m_fileMenu = nullptr;
     QMenu* m_binaryMenu = nullptr;
     QAction* m_saveAs = nullptr;
+    QList<QAction*> m_clipboardActions;
     QList<QAction*> m_recentActions;
     RecentFiles m_history;
     bool m_historyLoaded = false;
