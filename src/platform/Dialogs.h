@@ -26,8 +26,10 @@ public:
     // The chosen path, or an empty text when the user cancelled.
     virtual QString openFile(QWidget* parent, const QString& title, const QString& filter,
                              const QString& folder, const QString& fileName) = 0;
+    // selectedFilter: the filter shown first, counted from 0.
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& filter,
-                             const QString& folder, const QString& fileName) = 0;
+                             const QString& folder, const QString& fileName,
+                             int selectedFilter = 0) = 0;
 
     virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
 };

@@ -35,10 +35,9 @@ bool QtDialogs::confirm(QWidget* parent, const QString& caption, const QString& 
 
 Dialogs::SaveChoice QtDialogs::askSave(QWidget* parent, const QString& caption,
                                        const QString& text) {
-    const auto answer =
-        QMessageBox::question(parent, caption, text,
-                              QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                              QMessageBox::Save);
+    const auto answer = QMessageBox::question(
+        parent, caption, text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+        QMessageBox::Save);
     if (answer == QMessageBox::Save)
         return SaveChoice::Save;
     if (answer == QMessageBox::Discard)
@@ -63,9 +62,11 @@ QString QtDialogs::openFile(QWidget* parent, const QString& title, const QString
 }
 
 QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString& filter,
-                            const QString& folder, const QString& fileName) {
-    return QFileDialog::getSaveFileName(parent, title, startPath(folder, fileName),
-                                        toQtFilter(filter));
+                            const QString& folder, const QString& fileName, int selectedFilter) {
+    const QString filters = toQtFilter(filter);
+    QString selected = filters.split(QStringLiteral(";;")).value(selectedFilter);
+    return QFileDialog::getSaveFileName(parent, title, startPath(folder, fileName), filters,
+                                        &selected);
 }
 
 std::optional<QColor> QtDialogs::chooseColor(QWidget* parent, const QColor& initial) {

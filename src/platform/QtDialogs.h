@@ -12,7 +12,8 @@ public:
     QString openFile(QWidget* parent, const QString& title, const QString& filter,
                      const QString& folder, const QString& fileName) override;
     QString saveFile(QWidget* parent, const QString& title, const QString& filter,
-                     const QString& folder, const QString& fileName) override;
+                     const QString& folder, const QString& fileName,
+                     int selectedFilter = 0) override;
     std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
 };
 

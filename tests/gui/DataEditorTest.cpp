@@ -11,11 +11,16 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStatusTipEvent>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -241,6 +246,154 @@ private slots:
         QFile original(kExamples + "/bins/eec4_a9l.bin");
         QVERIFY(original.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), original.readAll());
+    }
+
+    void theStatusLineOutlivesAToolBarHint() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        editor->showTag("spark_base_table");
+        const QString line = editor->statusText();
+        QVERIFY(line.startsWith("  spark_base_table  addr="));
+        // What hovering a tool bar button sends, then what leaving it sends.
+        QStatusTipEvent hover(QStringLiteral("Add to selected cells"));
+        QApplication::sendEvent(editor, &hover);
+        QStatusTipEvent leave{QString()};
+        QApplication::sendEvent(editor, &leave);
+        QCOMPARE(editor->statusText(), line);
+        QVERIFY(editor->findChild<QLabel*>("status_line")->isVisibleTo(editor));
+    }
+
+    void theAmountArrowsStepFromWhatWasTyped() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        auto* amount = editor->findChild<QLineEdit*>("numeric_data");
+        amount->setFocus();
+        amount->selectAll();
+        QTest::keyClicks(amount, "5");
+        auto* up = editor->findChild<QToolButton*>("numeric_up");
+        auto* down = editor->findChild<QToolButton*>("numeric_down");
+        QTest::mouseClick(up, Qt::LeftButton);
+        QCOMPARE(amount->text(), QStringLiteral("7"));
+        QTest::mouseClick(down, Qt::LeftButton);
+        QTest::mouseClick(down, Qt::LeftButton);
+        QCOMPARE(amount->text(), QStringLiteral("3"));
+        amount->selectAll();
+        QTest::keyClicks(amount, "999.5");
+        QTest::mouseClick(up, Qt::LeftButton);
+        QCOMPARE(amount->text(), QStringLiteral("1000"));
+    }
+
+    void definitionSaveAsOffersTheDefinitionFilter() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        QAction* saveAs = nullptr;
+        for (QAction* top : editor->menuBar()->actions())
+            if (top->menu() && top->text() == QLatin1String("Definitions"))
+                saveAs = top->menu()->findChild<QAction*>("DefinitionSaveAs1");
+        if (!saveAs)
+            saveAs = editor->findChild<QAction*>("DefinitionSaveAs1");
+        QVERIFY(saveAs);
+        m_app->dialogs.saveFileAnswers = {home("definitions/copy")};
+        saveAs->trigger();
+        const auto calls = m_app->dialogs.callsOf("save");
+        QCOMPARE(calls.size(), 1);
+        QCOMPARE(calls[0].text, QStringLiteral("EEC Binary File|*.BIN|Definition File|*.DEF"));
+        QCOMPARE(calls[0].selectedFilter, 1);
+        QVERIFY(QFile::exists(home("definitions/copy.DEF")));
+    }
+
+    void thisTagToLevelActsOnTheTagSelectedInTheTree() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        QTreeWidget* tree = editor->tree();
+        const DefFile& def = editor->document().definition();
+        const int row = def.FindTagByName("spark_base_table");
+        tree->setCurrentItem(
+            tree->findItems("spark_base_table", Qt::MatchExactly | Qt::MatchRecursive).first());
+        // A category node selected: no tag is "this tag", whatever the grid shows.
+        tree->setCurrentItem(tree->topLevelItem(0));
+        const TextGrid before = def.cells();
+        editor->findChild<QAction*>("this_tag_level_3")->trigger();
+        QVERIFY(def.cells() == before);
+        tree->setCurrentItem(
+            tree->findItems("spark_base_table", Qt::MatchExactly | Qt::MatchRecursive).first());
+        editor->findChild<QAction*>("this_tag_level_3")->trigger();
+        QCOMPARE(def.cell(row, colLEVEL), std::string("3"));
+    }
+
+    void blockSizeMessagesShowInTheMessageLabel() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        editor->showTag("spark_base_table");
+        QFile block(home("short.blk"));
+        QVERIFY(block.open(QIODevice::WriteOnly));
+        block.write(QByteArray(10, char(4)));
+        block.close();
+        m_app->dialogs.openAnswers = {home("short.blk")};
+        editor->findChild<QAction*>("load_block_button")->trigger();
+        QVERIFY2(editor->messageText().startsWith(
+                     "You are reading in a data block smaller than the field you"),
+                 qPrintable(editor->messageText()));
+        QCOMPARE(editor->deviceMessages().size(), 2);
+    }
+
+    void aTagNamedInWindowsAnsiCanBeSelected() {
+        const QString def = home("definitions/A9L.def");
+        QFile::setPermissions(def, QFile::ReadOwner | QFile::WriteOwner);
+        auto read = readDefinitionFile(def.toStdString());
+        QVERIFY(read.ok());
+        std::vector<std::string> row(kDefColumnCount);
+        row[colNAME] = "ect_\xB0"
+                       "f";
+        row[colADDR] = "6C04";
+        row[colSIZE] = "2";
+        row[colROWS] = "1";
+        row[colCOLS] = "1";
+        row[colROW_UNITS] = "\xB0"
+                            "F";
+        row[colTYPE] = "Scalar";
+        row[colXMULT] = "1.8";
+        read->cells().appendRow(row);
+        QVERIFY(SaveDefFile(*read, def.toStdString()).ok());
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        const auto found = editor->tree()->findItems(QStringLiteral("ect_\u00B0f"),
+                                                     Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        editor->tree()->setCurrentItem(found.first());
+        QCOMPARE(editor->currentTag().name, std::string("ect_\xB0"
+                                                        "f"));
+        QVERIFY(editor->statusText().startsWith(QStringLiteral("  ect_\u00B0f  addr=6C04")));
+    }
+
+    void aNewDefinitionWindowOutlivesTheDataEditorItCameFrom() {
+        QPointer<DataEditorWindow> editor = open("eec4_a9l.bin");
+        QPointer<DefinitionEditorWindow> fresh = editor->showDefinitionEditor(false)->openNew();
+        QVERIFY(fresh);
+        // A New opened from that New belongs to the main window too.
+        QPointer<DefinitionEditorWindow> second = fresh->openNew();
+        QVERIFY(second);
+        m_app->dialogs.saveAnswers = {Dialogs::SaveChoice::Discard};
+        QVERIFY(m_main->closeAll());
+        QTRY_VERIFY(editor.isNull());
+        QVERIFY(fresh && second);
+
+        // Its rows are saved as typed, and the save reopens the editors showing the file.
+        const QString def = home("definitions/A9L.def");
+        QVERIFY(fresh->loadDefinition(def));
+        open("eec4_a9l.bin");
+        QPointer<DataEditorWindow> showing = m_main->lastDataEditor();
+        fresh->show();
+        fresh->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(fresh));
+        QWidget* cell =
+            test::typeIntoCell(fresh->tagGrid(), 1, colROW_UNITS, QStringLiteral("kelvin"));
+        QVERIFY(cell);
+        QTest::keyClick(cell, Qt::Key_S, Qt::ControlModifier);
+        auto saved = readDefinitionFile(def.toStdString());
+        QVERIFY(saved.ok());
+        QCOMPARE(saved->cell(1, colROW_UNITS), std::string("kelvin"));
+        QTRY_VERIFY(showing.isNull());
+        QCOMPARE(m_main->dataEditors().size(), 1);
+        // They close with the main window.
+        QVERIFY(m_main->close());
+        QTRY_VERIFY(fresh.isNull() && second.isNull());
     }
 
     void savingTheDefinitionReopensTheEditorsThatShowIt() {

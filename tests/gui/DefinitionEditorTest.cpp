@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QPointer>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -340,6 +341,69 @@ private slots:
         QCOMPARE(m_app->dialogs.callsOf("open").size(), 1);
     }
 
+    void titlesStayAboveTheRowsWhenTheyScroll() {
+        startWindow();
+        std::vector<Tag> many;
+        std::vector<std::string> keep;
+        for (int i = 0; i < 200; ++i)
+            keep.push_back("tag" + std::to_string(i));
+        for (const std::string& name : keep)
+            many.push_back({name.c_str(), "0100"});
+        setTags(many);
+        m_window->resize(700, 400);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        for (QTableView* grid : {static_cast<QTableView*>(m_window->tagGrid()),
+                                 static_cast<QTableView*>(m_window->linkGrid())}) {
+            QVERIFY(grid->isRowHidden(0));
+            QVERIFY(!grid->horizontalHeader()->isHidden());
+        }
+        QHeaderView* header = m_window->tagGrid()->horizontalHeader();
+        QCOMPARE(header->model()->headerData(colROW_UNITS, Qt::Horizontal).toString(),
+                 QStringLiteral("ROW_UNITS"));
+        m_window->tagGrid()->scrollToBottom();
+        QVERIFY(m_window->tagGrid()->rowAt(0) > 100);
+        QCOMPARE(header->geometry().top(), m_window->tagGrid()->frameWidth());
+        QCOMPARE(m_window->linkGrid()->model()->headerData(0, Qt::Horizontal).toString(),
+                 QString::fromStdString(m_window->links().table().cell(0, 0)));
+    }
+
+    void windows1252BytesRoundTripUnchanged() {
+        const QString path = home("definitions/ansi.DEF");
+        // "°" and "µ" as code page 1252 bytes, and 0x81, which the code page leaves unassigned.
+        DefFile def;
+        fillTags(def, {{"ect_\xB0"
+                        "f",
+                        "0100"},
+                       {"b", "0200"}});
+        def.cells().setCell(1, colROW_UNITS,
+                            "\xB0"
+                            "F \xB5s \x81");
+        QVERIFY(SaveDefFile(def, path.toStdString()).ok());
+        startWindow();
+        QVERIFY(m_window->loadDefinition(path));
+        m_window->show();
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QCOMPARE(m_window->tagModel()->data(index(1, colNAME), Qt::DisplayRole).toString(),
+                 QStringLiteral("ect_\u00B0f"));
+        QCOMPARE(m_window->tagModel()->data(index(1, colROW_UNITS), Qt::DisplayRole).toString(),
+                 QStringLiteral("\u00B0F \u00B5s \u0081"));
+        // An edit of another cell, typed, and Save: the untouched bytes are written as read.
+        QWidget* editor =
+            test::typeIntoCell(m_window->tagGrid(), 2, colROW_UNITS, QStringLiteral("\u00B0C"));
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        noUnexpectedDialogs();
+        const DefFile saved = readDefinition(path);
+        QCOMPARE(saved.cell(1, colROW_UNITS), std::string("\xB0"
+                                                          "F \xB5s \x81"));
+        QCOMPARE(saved.cell(2, colROW_UNITS), std::string("\xB0"
+                                                          "C"));
+        QCOMPARE(saved.cell(1, colNAME), std::string("ect_\xB0"
+                                                     "f"));
+    }
+
     void saveWithACellEditorOpenSavesWhatWasTyped() {
         const QString path = home("definitions/typed.DEF");
         writeScrambledDefinition(path, {{"a", "0100"}, {"b", "0200"}});
@@ -462,8 +526,11 @@ private slots:
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
         QTableView* grid = m_window->tagGrid();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualRect(index(0, column)).center());
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                   header->height() / 2));
         QCOMPARE(names(m_window->definition()), order);
         QCOMPARE(cell(0, colADDR), std::string("ADDR"));
         QCOMPARE(m_window->tagModel()->data(index(1, colNAME), Qt::DisplayRole).toString(),

@@ -4,6 +4,7 @@
 
 #include "dataeditor/EditorHost.h"
 #include "gui/AppContext.h"
+#include "platform/AnsiText.h"
 #include "widgets/GridView.h"
 #include "widgets/RealCellDelegate.h"
 #include "widgets/TextGridModel.h"
@@ -206,9 +207,10 @@ void DataEditorWindow::buildEditingToolBar(QWidget* page) {
 }
 
 void DataEditorWindow::stepAmount(int direction) {
-    // The up-down control keeps its own position (-1000..1000, step 2) and writes it.
-    m_amountPosition = std::clamp(m_amountPosition + 2 * direction, -1000, 1000);
-    m_amount->setText(QString::number(m_amountPosition));
+    // Steps of 2 within -1000..1000, from the amount as typed: typed 5, up gives 7.
+    const double typed = scanReal(m_amount->text().toStdString());
+    const double stepped = std::clamp(typed + 2.0 * direction, -1000.0, 1000.0);
+    m_amount->setText(qs(formatReal(stepped)));
 }
 
 void DataEditorWindow::buildGridPopup() {
@@ -239,22 +241,22 @@ void DataEditorWindow::rebuildNormalizerItems(const std::vector<PopupItem>& item
         if (item.kind == PopupItem::Kind::Separator) {
             action = m_gridPopup->addSeparator();
         } else if (item.kind == PopupItem::Kind::ShowTag) {
-            const QString name = qs(item.caption);
+            const QString name = fromAnsi(item.caption);
             action = m_gridPopup->addAction(name, this, [this, name] { showTag(name); });
         } else {
             // A link item offers every Table by name.
             const auto axis =
                 item.kind == PopupItem::Kind::LinkX ? NormalizerAxis::X : NormalizerAxis::Y;
-            action = m_gridPopup->addAction(qs(item.caption));
+            action = m_gridPopup->addAction(fromAnsi(item.caption));
             auto* tables = new QMenu(m_gridPopup);
             for (const std::string& table : tableNames(m_document.definition())) {
                 const std::string name = table;
-                tables->addAction(qs(name), this, [this, name, axis] {
+                tables->addAction(fromAnsi(name), this, [this, name, axis] {
                     const Status linked =
                         linkNormalizer(m_document.definition(), m_current, name, axis);
                     if (!linked)
                         m_context.dialogs.message(this, tr("Link"), qs(linked.message()));
-                    showTag(qs(m_current.name));
+                    normalizerLinked(linked.ok() && axis == NormalizerAxis::X);
                 });
             }
             action->setMenu(tables);
@@ -275,7 +277,9 @@ void DataEditorWindow::buildTagPopup() {
         });
         a->setObjectName(QStringLiteral("all_tags_level_%1").arg(level));
         QAction* t = one->addAction(QString::number(level), this, [this, level] {
-            setTagLevel(m_document.definition().cells(), toLower(m_current.name), level);
+            const std::string tag = selectedTreeTag();
+            if (!tag.empty())
+                setTagLevel(m_document.definition().cells(), tag, level);
         });
         t->setObjectName(QStringLiteral("this_tag_level_%1").arg(level));
     }
@@ -290,6 +294,22 @@ void DataEditorWindow::buildTagPopup() {
     hex->setObjectName(QStringLiteral("HexEditor1"));
     connect(m_tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_tagPopup->popup(m_tree->viewport()->mapToGlobal(pos)); });
+}
+
+void DataEditorWindow::normalizerLinked(bool savedToDisk) {
+    // The table gained a normalizer child in the tree; the tag shown stays the same.
+    const QString current = fromAnsi(m_current.name);
+    m_treeData.clear();
+    m_tree->blockSignals(true);
+    rebuildTree();
+    const auto found = m_tree->findItems(current, Qt::MatchExactly | Qt::MatchRecursive);
+    if (!found.isEmpty())
+        m_tree->setCurrentItem(found.first());
+    m_tree->blockSignals(false);
+    showTag(current);
+    // Other windows showing this definition read it again from the file just written.
+    if (savedToDisk)
+        m_host.refreshEditorsOf(qs(m_document.image().defPath()), this);
 }
 
 // ---- tree ---------------------------------------------------------------------------------
@@ -308,7 +328,7 @@ void DataEditorWindow::rebuildTree() {
     const std::string first = firstTreeTag(m_treeData);
     if (first.empty())
         return;
-    const auto found = m_tree->findItems(qs(first), Qt::MatchExactly | Qt::MatchRecursive);
+    const auto found = m_tree->findItems(fromAnsi(first), Qt::MatchExactly | Qt::MatchRecursive);
     if (!found.isEmpty())
         m_tree->setCurrentItem(found.first());
 }
@@ -316,9 +336,17 @@ void DataEditorWindow::rebuildTree() {
 void DataEditorWindow::addTreeNodes(QTreeWidgetItem* parent, const std::vector<TreeNode>& nodes) {
     for (const TreeNode& node : nodes) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
-        item->setText(0, qs(node.text));
+        item->setText(0, fromAnsi(node.text));
         addTreeNodes(item, node.children);
     }
+}
+
+std::string DataEditorWindow::selectedTreeTag() const {
+    const auto selected = m_tree->selectedItems();
+    if (selected.isEmpty())
+        return {};
+    const std::string name = toLower(toAnsi(selected.first()->text(0)));
+    return m_document.definition().FindTagByName(name) != 0 ? name : std::string();
 }
 
 void DataEditorWindow::treeSelectionChanged() {
@@ -328,7 +356,7 @@ void DataEditorWindow::treeSelectionChanged() {
     const QString name = selected.first()->text(0);
     // A value typed into the tag shown so far is stored before another tag replaces it.
     commitEdits();
-    const TagDef tag = m_document.definition().tagByName(toLower(name.toStdString()));
+    const TagDef tag = m_document.definition().tagByName(toLower(toAnsi(name)));
     m_pages->setCurrentIndex(0);
     if (tag.name.empty())
         return; // a category node leaves the grid as it was
@@ -339,7 +367,7 @@ void DataEditorWindow::treeSelectionChanged() {
 
 void DataEditorWindow::showTag(const QString& name) {
     const TagView view = FillTagGrid(m_grid, m_document.image().imageBytes(),
-                                     m_document.definition(), toLower(name.toStdString()));
+                                     m_document.definition(), toLower(toAnsi(name)));
     applyView(view);
 }
 
@@ -349,17 +377,17 @@ void DataEditorWindow::applyView(const TagView& view) {
         m_range = *view.range;
     if (view.popupItems)
         rebuildNormalizerItems(*view.popupItems);
-    m_units->setText(qs(view.unitsLabel));
-    statusBar()->showMessage(qs(view.statusLine));
+    m_units->setText(fromAnsi(view.unitsLabel));
+    m_statusLine->setText(fromAnsi(view.statusLine));
     m_lastEditedCell.reset();
     // A tag whose multiplier reads 0 can be looked at, never stored: typing is not offered.
     const auto refusal = storeRefusal(m_current);
     m_model->setEditable(!refusal);
     if (refusal)
-        setMessage(qs(*refusal));
-    else if (m_messageIsRefusal)
+        setMessage(fromAnsi(*refusal));
+    else if (m_messageIsNote)
         setMessage(QString());
-    m_messageIsRefusal = refusal.has_value();
+    m_messageIsNote = refusal.has_value();
     refreshGrid();
     if (view.hasGraph)
         m_graphs->draw(m_current, m_grid);
@@ -390,14 +418,20 @@ GridRect DataEditorWindow::selection() const {
 
 void DataEditorWindow::applyEdit(const EditResult& result) {
     applyView(result.view);
+    QStringList lines;
     for (const std::string& line : result.messages)
-        m_deviceMessages << qs(line);
+        lines << qs(line);
+    m_deviceMessages << lines;
+    if (!lines.isEmpty()) {
+        setMessage(lines.join(QLatin1Char(' ')));
+        m_messageIsNote = true;
+    }
     if (!result.refused.empty()) {
         setMessage(qs(result.refused));
-        m_messageIsRefusal = true;
+        m_messageIsNote = true;
     } else if (!result.clamped.empty()) {
         setMessage(qs(clampedText(result.clamped)));
-        m_messageIsRefusal = true;
+        m_messageIsNote = true;
     }
     updateModified();
 }
@@ -415,7 +449,7 @@ bool DataEditorWindow::commitEdits() {
 void DataEditorWindow::refuseTypedText(const QString& text) {
     if (const auto refusal = typedValueRefusal(text.toStdString())) {
         setMessage(qs(*refusal));
-        m_messageIsRefusal = true;
+        m_messageIsNote = true;
     }
 }
 
@@ -572,7 +606,7 @@ QString DataEditorWindow::unitsText() const {
 }
 
 QString DataEditorWindow::statusText() const {
-    return statusBar()->currentMessage();
+    return m_statusLine->text();
 }
 
 } // namespace calvane

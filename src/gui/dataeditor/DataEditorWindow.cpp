@@ -59,6 +59,11 @@ DataEditorWindow::DataEditorWindow(AppContext& context, EditorHost& host, QWidge
     connect(m_info, &ClickableLabel::doubleClicked, this, &DataEditorWindow::showFileTimes);
 
     statusBar()->setObjectName(QStringLiteral("status_bar"));
+    // A widget of the bar, not a message: a tool tip's status text shown while hovering
+    // hides it for a moment instead of replacing it.
+    m_statusLine = new QLabel(statusBar());
+    m_statusLine->setObjectName(QStringLiteral("status_line"));
+    statusBar()->addWidget(m_statusLine, 1);
     buildLayout();
     buildMenus();
 }
@@ -102,6 +107,10 @@ void DataEditorWindow::buildMenus() {
         tools->addAction(tr("GRAPHICS"), this, [this] { m_pages->setCurrentIndex(1); });
     graphics->setObjectName(QStringLiteral("graphics_button"));
     graphics->setStatusTip(tr("Show the graph of the tag"));
+}
+
+DataEditorWindow::~DataEditorWindow() {
+    delete m_defEditor.data(); // it edits this window's definition holder
 }
 
 QString DataEditorWindow::binPath() const {
@@ -154,8 +163,14 @@ bool DataEditorWindow::load(const QString& binPath, int byteConfig, const char* 
     rebuildTree();
     if (m_defEditor)
         m_defEditor->refreshFromHolder();
+    QStringList notes;
+    if (!report.linkList.notice.empty())
+        notes << toQString(report.linkList.notice);
+    if (!m_document.image().banksRecognised())
+        notes << QStringLiteral("banks not recognised: the file is shown as read");
     for (const std::string& warning : report.definition.warnings)
-        statusBar()->showMessage(toQString(warning));
+        notes << toQString(warning);
+    setMessage(notes.join(QStringLiteral("  ")));
     return true;
 }
 
@@ -228,11 +243,14 @@ bool DataEditorWindow::saveAs() {
 
 void DataEditorWindow::openBinary() {
     DefLinkList links;
-    const Status loaded = links.LoadLinkList(m_context.settings.definitionFileName());
+    // A damaged list is set aside and an empty one started, so it cannot block every open.
+    const auto loaded = links.loadForOpening(m_context.settings.definitionFileName());
     if (!loaded) {
         m_context.dialogs.message(this, tr("Link list"), toQString(loaded.message()));
         return;
     }
+    if (!loaded->notice.empty())
+        m_context.dialogs.message(this, tr("Link list"), toQString(loaded->notice));
     const QString path = m_context.dialogs.openFile(
         this, tr("Open Binary"), QStringLiteral("EEC Binary Files|*.BIN"), m_context.folder.bins(),
         QStringLiteral("*.PBF"));
@@ -254,7 +272,7 @@ void DataEditorWindow::saveDefinitionAs() {
     const QString chosen =
         m_context.dialogs.saveFile(this, tr("Save Definition As"),
                                    QStringLiteral("EEC Binary File|*.BIN|Definition File|*.DEF"),
-                                   m_context.folder.definitions(), QFileInfo(source).fileName());
+                                   m_context.folder.definitions(), QFileInfo(source).fileName(), 1);
     if (chosen.isEmpty())
         return;
     const QString target = QFileInfo(chosen).suffix().isEmpty() ? chosen + ".DEF" : chosen;
@@ -280,12 +298,16 @@ void DataEditorWindow::showFileTimes() {
 
 DefinitionEditorWindow* DataEditorWindow::showDefinitionEditor(bool linksPage) {
     if (!m_defEditor) {
-        m_defEditor = new DefinitionEditorWindow(m_context, m_document.definition(),
-                                                 m_document.links(), this);
+        // A window of its own (deleted with this one): as a child tool window it would share
+        // the frame's shortcuts, and Ctrl+S would be ambiguous.
+        m_defEditor =
+            new DefinitionEditorWindow(m_context, m_document.definition(), m_document.links());
         // Queued: the refresh may close this very window.
         connect(
             m_defEditor, &DefinitionEditorWindow::definitionSaved, this,
             [this](const QString& path) { m_host.refreshEditorsOf(path); }, Qt::QueuedConnection);
+        connect(m_defEditor, &DefinitionEditorWindow::editorOpened, this,
+                [this](DefinitionEditorWindow* opened) { m_host.adoptDefinitionEditor(opened); });
         connect(m_defEditor, &DefinitionEditorWindow::definitionLoaded, this, [this] {
             m_treeData.clear();
             rebuildTree();

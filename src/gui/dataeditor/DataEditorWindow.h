@@ -35,6 +35,7 @@ class DataEditorWindow : public QMainWindow {
     Q_OBJECT
 public:
     DataEditorWindow(AppContext& context, EditorHost& host, QWidget* parent = nullptr);
+    ~DataEditorWindow() override;
 
     // Loads with the byte order of the main settings key and the link list's definition;
     // false when the window had to close (the reason was shown).
@@ -118,6 +119,8 @@ private:
     void rebuildTree();
     void addTreeNodes(QTreeWidgetItem* parent, const std::vector<TreeNode>& nodes);
     void treeSelectionChanged();
+    // The lower-cased tag name selected in the tree; empty for a category node or none.
+    std::string selectedTreeTag() const;
     void applyView(const TagView& view);
     void applyEdit(const EditResult& result);
     void refreshGrid();
@@ -126,6 +129,7 @@ private:
     void markSaved();
     void updateModified();
     void rebuildNormalizerItems(const std::vector<PopupItem>& items);
+    void normalizerLinked(bool savedToDisk);
     void stepAmount(int direction);
     // Commits an open cell editor; false when its text was refused (and the user told).
     bool commitEdits();
@@ -139,14 +143,16 @@ private:
     TableRange m_range;
     Bytes m_savedImage;
     bool m_modified = false;
-    bool m_messageIsRefusal = false; // the message label shows a refusal or a clamp note
-    int m_amountPosition = 2;
+    // The message label shows a note about the last command (a refusal, clamped cells, a
+    // block size), which the next tag shown clears.
+    bool m_messageIsNote = false;
     std::optional<std::pair<int, int>> m_lastEditedCell;
     std::string m_lastEditedText;
     std::vector<TreeNode> m_treeData;
     QStringList m_deviceMessages;
 
     QLabel* m_message = nullptr;
+    QLabel* m_statusLine = nullptr;
     ClickableLabel* m_info = nullptr;
     QLabel* m_units = nullptr;
     QTreeWidget* m_tree = nullptr;

@@ -2,7 +2,11 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace calvane {
+
+class DefinitionEditorWindow;
 
 // What a data editor asks of the main window that frames it.
 class EditorHost {
@@ -15,8 +19,13 @@ public:
     virtual void openDirect(const QString& binPath) = 0;
     // A hex editor window on the file.
     virtual void CreateMDIBinaryChild(const QString& path) = 0;
-    // A definition was saved: the data editors showing it are closed and opened again.
-    virtual void refreshEditorsOf(const QString& definitionPath) = 0;
+    // A definition was saved: the data editors showing it are closed and opened again, all
+    // but `except` (the window that changed it and is up to date).
+    virtual void refreshEditorsOf(const QString& definitionPath,
+                                  const QWidget* except = nullptr) = 0;
+    // A definition editor opened with New: it belongs to the frame, outlives the window it
+    // was opened from, and its saves refresh the data editors as any save does.
+    virtual void adoptDefinitionEditor(DefinitionEditorWindow* editor) = 0;
 };
 
 } // namespace calvane

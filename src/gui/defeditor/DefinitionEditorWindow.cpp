@@ -92,7 +92,12 @@ DefinitionEditorWindow::DefinitionEditorWindow(AppContext& context, DefFile* def
     resize(960, 520);
 }
 
-DefinitionEditorWindow::~DefinitionEditorWindow() = default;
+DefinitionEditorWindow::~DefinitionEditorWindow() {
+    // The views outlive this body (QWidget deletes them later) and ask their models for
+    // header texts while they are hidden; the grids those models read die with the holder.
+    m_tagGrid->setModel(nullptr);
+    m_linkGrid->setModel(nullptr);
+}
 
 QString DefinitionEditorWindow::lastLoadedPath() const {
     return toQString(m_def.path());
@@ -115,18 +120,16 @@ void DefinitionEditorWindow::buildPages() {
     m_tagGrid->setModel(m_tagModel);
     m_delegate = new TagCellDelegate(m_def.cells(), this);
     m_tagGrid->setItemDelegate(m_delegate);
-    m_tagGrid->horizontalHeader()->hide();
+    m_tagGrid->setHeaderRows(1);
     m_tagGrid->verticalHeader()->hide();
     m_tagGrid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_tagGrid->setEditTriggers(
         QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
         QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     m_tagGrid->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Row 0 holds the column titles: a click there sorts.
-    connect(m_tagGrid, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.row() < m_def.cells().fixedRows())
-            sortByColumn(index.column());
-    });
+    // The column titles stay in the header above the rows: a click there sorts.
+    connect(m_tagGrid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { sortByColumn(column); });
     connect(m_tagGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         m_tagPopup->popup(m_tagGrid->viewport()->mapToGlobal(pos));
     });
@@ -144,8 +147,9 @@ void DefinitionEditorWindow::buildPages() {
     m_linkGrid = new GridView(m_linksPage);
     m_linkGrid->setObjectName(QStringLiteral("link_grid"));
     m_linkModel = new TextGridModel(m_links.table(), this);
+    m_linkModel->setEncoding(TextGridModel::Encoding::Utf8); // paths of this file system
     m_linkGrid->setModel(m_linkModel);
-    m_linkGrid->horizontalHeader()->hide();
+    m_linkGrid->setHeaderRows(1);
     m_linkGrid->verticalHeader()->hide();
     m_linkGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_linkGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -368,7 +372,7 @@ void DefinitionEditorWindow::showFailure(const QString& caption, const std::stri
 // ---- file menu ---------------------------------------------------------------------------
 
 DefinitionEditorWindow* DefinitionEditorWindow::openNew() {
-    auto* editor = new DefinitionEditorWindow(m_context, parentWidget());
+    auto* editor = new DefinitionEditorWindow(m_context);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     editor->show();
     emit editorOpened(editor);
@@ -640,9 +644,11 @@ void DefinitionEditorWindow::addLink() {
 }
 
 void DefinitionEditorWindow::deleteLink() {
-    calvane::deleteLink(m_links, m_linkGrid->currentIndex().row());
+    // On the file as it is now, so links other windows added since stay.
+    const Status deleted = deleteLinkInFile(m_links, m_linkGrid->currentIndex().row());
+    if (!deleted)
+        showFailure(tr("Link not deleted"), deleted.message());
     linksChanged();
-    saveLinkList();
 }
 
 void DefinitionEditorWindow::deleteAllLinks() {

@@ -1,5 +1,7 @@
 #include "TagCellDelegate.h"
 
+#include "platform/AnsiText.h"
+
 #include "defedit/DefGridOps.h"
 #include "defs/TagDef.h"
 #include "util/Format.h"
@@ -14,7 +16,7 @@ namespace {
 QStringList toQStringList(const std::vector<std::string>& texts) {
     QStringList out;
     for (const std::string& text : texts)
-        out << QString::fromStdString(text);
+        out << fromAnsi(text);
     return out;
 }
 } // namespace
@@ -57,7 +59,7 @@ QString TagCellDelegate::choiceFor(int column, const QString& stored) const {
             return {};
         const auto address = scanHex(stored.toStdString());
         for (const QString& name : choices(column)) {
-            const std::string addr = storedLabelText(m_grid, name.toStdString());
+            const std::string addr = storedLabelText(m_grid, toAnsi(name));
             if (!addr.empty() && scanHex(addr) == address)
                 return name;
         }
@@ -69,7 +71,7 @@ QString TagCellDelegate::choiceFor(int column, const QString& stored) const {
 }
 
 std::string TagCellDelegate::storedFor(int column, const QString& choice) const {
-    const std::string text = choice.toStdString();
+    const std::string text = toAnsi(choice);
     switch (column) {
     case colSIZE:
         return storedSizeText(text);
@@ -121,8 +123,7 @@ void TagCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
     // No pick leaves the cell as it was.
     if (box->currentIndex() < 0)
         return;
-    model->setData(index, QString::fromStdString(storedFor(index.column(), box->currentText())),
-                   Qt::EditRole);
+    model->setData(index, fromAnsi(storedFor(index.column(), box->currentText())), Qt::EditRole);
 }
 
 void TagCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

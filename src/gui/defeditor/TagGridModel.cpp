@@ -32,7 +32,7 @@ TagGridModel::TagGridModel(TextGrid& grid, QUndoStack& history, QObject* parent)
 bool TagGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    const QString before = QString::fromStdString(grid().cell(index.row(), index.column()));
+    const QString before = cellText(index.row(), index.column());
     const QString after = value.toString();
     if (before == after)
         return true;

@@ -1,6 +1,7 @@
 #include "graph/TagChart.h"
 
 #include "graph/DragChartView.h"
+#include "platform/AnsiText.h"
 
 #include <QChart>
 #include <QGuiApplication>
@@ -150,7 +151,7 @@ void TagChart::buildSurface(QWidget* page) {
 void TagChart::showTable(const std::vector<std::vector<SurfacePoint>>& rows,
                          const ChartTitles& titles) {
     m_line->setVisible(false);
-    m_surfaceTitle->setText(qs(titles.chart));
+    m_surfaceTitle->setText(fromAnsi(titles.chart));
     if (m_surface) {
         auto* array = new QSurfaceDataArray;
         array->reserve(static_cast<int>(rows.size()));
@@ -163,9 +164,9 @@ void TagChart::showTable(const std::vector<std::vector<SurfacePoint>>& rows,
         }
         m_surfaceSeries->dataProxy()->resetArray(array);
         m_surfaceSeries->setVisible(true);
-        m_surface->axisX()->setTitle(qs(titles.bottom));
-        m_surface->axisY()->setTitle(qs(titles.left));
-        m_surface->axisZ()->setTitle(qs(titles.depth));
+        m_surface->axisX()->setTitle(fromAnsi(titles.bottom));
+        m_surface->axisY()->setTitle(fromAnsi(titles.left));
+        m_surface->axisZ()->setTitle(fromAnsi(titles.depth));
     }
     m_stack->setCurrentWidget(m_surfacePage);
 }
@@ -193,9 +194,9 @@ void TagChart::showFunction(const std::vector<LinePoint>& points, const ChartTit
         m_axisX->applyNiceNumbers();
         m_axisY->applyNiceNumbers();
     }
-    m_chart->setTitle(qs(titles.chart));
-    m_axisX->setTitleText(qs(titles.bottom));
-    m_axisY->setTitleText(qs(titles.left));
+    m_chart->setTitle(fromAnsi(titles.chart));
+    m_axisX->setTitleText(fromAnsi(titles.bottom));
+    m_axisY->setTitleText(fromAnsi(titles.left));
     m_stack->setCurrentWidget(m_view);
 }
 

@@ -354,11 +354,12 @@ bool MainWindow::linkWithDialog(DefLinkList& links, const QString& rowPath) {
     return links.IsBinLinked(rowPath.toStdString()) && !def.isEmpty();
 }
 
-void MainWindow::refreshEditorsOf(const QString& definitionPath) {
+void MainWindow::refreshEditorsOf(const QString& definitionPath, const QWidget* except) {
     const QString key = definitionPath.toLower();
     QStringList reopen;
     for (DataEditorWindow* editor : dataEditors()) {
-        if (QString::fromStdString(editor->document().image().defPath()).toLower() != key)
+        if (editor == except ||
+            QString::fromStdString(editor->document().image().defPath()).toLower() != key)
             continue;
         // A window whose changes the user keeps (Cancel) stays as it is.
         if (!editor->maybeKeepChanges())
@@ -377,17 +378,26 @@ void MainWindow::refreshEditorsOf(const QString& definitionPath) {
 }
 
 DefinitionEditorWindow* MainWindow::openDefinitionEditor() {
-    auto* editor = new DefinitionEditorWindow(m_context, this);
+    auto* editor = new DefinitionEditorWindow(m_context);
     editor->setAttribute(Qt::WA_DeleteOnClose);
-    connect(editor, &DefinitionEditorWindow::definitionSaved, this, &MainWindow::refreshEditorsOf,
-            Qt::QueuedConnection);
-    connect(editor, &DefinitionEditorWindow::editorOpened, this,
-            [this](DefinitionEditorWindow* opened) {
-                connect(opened, &DefinitionEditorWindow::definitionSaved, this,
-                        &MainWindow::refreshEditorsOf, Qt::QueuedConnection);
-            });
+    adoptDefinitionEditor(editor);
     editor->show();
     return editor;
+}
+
+void MainWindow::adoptDefinitionEditor(DefinitionEditorWindow* editor) {
+    // A top-level window, not a child of this one: a tool window shares its parent's
+    // shortcuts, and Ctrl+S would then be ambiguous between the two Save commands.
+    m_definitionEditors.removeAll(nullptr);
+    if (m_definitionEditors.contains(editor))
+        return;
+    m_definitionEditors << editor;
+    // Queued: the refresh may close the data editor whose definition editor saved.
+    connect(
+        editor, &DefinitionEditorWindow::definitionSaved, this,
+        [this](const QString& path) { refreshEditorsOf(path); }, Qt::QueuedConnection);
+    connect(editor, &DefinitionEditorWindow::editorOpened, this,
+            &MainWindow::adoptDefinitionEditor);
 }
 
 DataEditorWindow* MainWindow::createDataEditor() {
@@ -635,7 +645,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     SaveHistory();
+    // Definition editors are windows of their own; they go with the program.
+    for (const QPointer<DefinitionEditorWindow>& editor : m_definitionEditors)
+        if (editor)
+            editor->close();
     event->accept();
+}
+
+MainWindow::~MainWindow() {
+    for (const QPointer<DefinitionEditorWindow>& editor : m_definitionEditors)
+        delete editor.data();
 }
 
 } // namespace calvane

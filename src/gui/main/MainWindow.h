@@ -30,6 +30,7 @@ class MainWindow : public QMainWindow, public EditorHost, public HexEditorHost {
     Q_OBJECT
 public:
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The history length as the Setup window holds it at the moment of use.
     void setHistoryLengthSource(std::function<int()> source);
@@ -64,7 +65,8 @@ public:
 
     // EditorHost
     void addToHistory(const QString& binPath) override;
-    void refreshEditorsOf(const QString& definitionPath) override;
+    void refreshEditorsOf(const QString& definitionPath, const QWidget* except = nullptr) override;
+    void adoptDefinitionEditor(DefinitionEditorWindow* editor) override;
     // A hex editor window on the file (also the data editor's "Hex Editor").
     void CreateMDIBinaryChild(const QString& path) override;
     // "Build Definition File" and "Link Definition File": a standalone definition editor.
@@ -102,6 +104,8 @@ private:
 
     AppContext& m_context;
     QMdiArea* m_mdi = nullptr;
+    // The definition editors this window owns (opened here or with New anywhere).
+    QList<QPointer<DefinitionEditorWindow>> m_definitionEditors;
     QMenu* m_fileMenu = nullptr;
     QMenu* m_binaryMenu = nullptr;
     QAction* m_saveAs = nullptr;

@@ -1,6 +1,7 @@
 #include "GridView.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -35,6 +36,27 @@ bool GridView::commitOpenEditor() {
     commitData(editor);
     closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
+}
+
+void GridView::setHeaderRows(int rows) {
+    m_headerRows = rows;
+    horizontalHeader()->setVisible(rows > 0);
+    if (QAbstractItemModel* m = model()) {
+        connect(m, &QAbstractItemModel::modelReset, this, &GridView::hideHeaderRows,
+                Qt::UniqueConnection);
+        connect(m, &QAbstractItemModel::rowsInserted, this, &GridView::hideHeaderRows,
+                Qt::UniqueConnection);
+        connect(m, &QAbstractItemModel::layoutChanged, this, &GridView::hideHeaderRows,
+                Qt::UniqueConnection);
+    }
+    hideHeaderRows();
+}
+
+void GridView::hideHeaderRows() {
+    if (!model())
+        return;
+    for (int row = 0; row < model()->rowCount(); ++row)
+        setRowHidden(row, row < m_headerRows);
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {

@@ -20,6 +20,10 @@ public:
     // The cell editor that is open now, or null.
     QWidget* openEditor() const;
 
+    // Shows the model's first `rows` rows (titles) in the view's own header, which stays in
+    // place while the rows scroll, instead of as rows that scroll away.
+    void setHeaderRows(int rows);
+
 signals:
     // Return or Enter was pressed in the view or its cell editor, after the editor (if any)
     // was committed.
@@ -29,6 +33,11 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void hideHeaderRows();
+
+    int m_headerRows = 0;
 };
 
 } // namespace calvane

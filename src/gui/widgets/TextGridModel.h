@@ -23,6 +23,10 @@ public:
     void reload();
     void setColourRule(ColourRule rule) { m_colour = std::move(rule); }
     void setEditable(bool editable) { m_editable = editable; }
+    // How the grid's bytes read as text: definition cells are Windows ANSI (the default);
+    // paths of the file system are UTF-8.
+    enum class Encoding { Ansi, Utf8 };
+    void setEncoding(Encoding encoding) { m_encoding = encoding; }
     TextGrid& grid() { return m_grid; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -30,10 +34,17 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Across the top: the texts of the grid's first fixed row, for a view that shows its
+    // title row as a header.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 signals:
     // previous is the text the cell held before the edit.
     void cellEdited(int row, int col, const QString& previous);
+
+protected:
+    QString cellText(int row, int col) const;
+    std::string cellBytes(const QString& text) const;
 
 private:
     bool isFixed(int row, int col) const;
@@ -41,6 +52,7 @@ private:
     TextGrid& m_grid;
     ColourRule m_colour;
     bool m_editable = true;
+    Encoding m_encoding = Encoding::Ansi;
 };
 
 } // namespace calvane

@@ -23,6 +23,7 @@ public:
         QString text; // message text, or the filter of a file dialog
         QString folder;
         QString fileName;
+        int selectedFilter = 0; // save dialogs: the filter shown first
     };
 
     std::deque<bool> confirmAnswers;
@@ -51,8 +52,8 @@ public:
         return take(openAnswers, QString(), "open: " + title);
     }
     QString saveFile(QWidget*, const QString& title, const QString& filter, const QString& folder,
-                     const QString& fileName) override {
-        calls.append({"save", title, filter, folder, fileName});
+                     const QString& fileName, int selectedFilter = 0) override {
+        calls.append({"save", title, filter, folder, fileName, selectedFilter});
         return take(saveFileAnswers, QString(), "save: " + title);
     }
     std::optional<QColor> chooseColor(QWidget*, const QColor&) override {
