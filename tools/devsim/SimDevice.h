@@ -1,0 +1,96 @@
+#pragma once
+
+// The device side of the serial protocols, as a byte stream in and a byte stream out, so the
+// simulator program and in-process tests share one model of the hardware.
+
+#include "devices/DeviceProtocol.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calvane::devsim {
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum class SimKind { Varno, Varno2, Zelt1, Trel1 };
+
+// "varno", "varno2", "zelt1", "trel1".
+std::optional<SimKind> parseKind(std::string_view name);
+// The identification the device answers "VV" with.
+DeviceIdent identOf(SimKind kind);
+
+// What goes wrong on purpose.
+struct SimFault {
+    enum Kind {
+        None,
+        Silent,      // answers its identification and nothing else
+        Short,       // block reads answer only part of their 257 bytes
+        BadChecksum, // block reads carry a wrong checksum
+        DieAfter,    // the device goes away once it has received `value` bytes
+        RefuseBlock, // write frame number `value` (from 1) is neither stored nor acknowledged
+    } kind = None;
+    long value = 0;
+};
+
+// "silent", "short", "bad-checksum", "die-after=BYTES", "refuse-block=N"; nothing when the
+// text is none of them.
+std::optional<SimFault> parseFault(std::string_view text);
+
+inline constexpr int kSimBankCount = 8;
+inline constexpr std::size_t kSimBankSize = 0x10000;
+// Bytes of a block read reply that a short reply still carries.
+inline constexpr std::size_t kShortReplyLength = 100;
+
+// A Varno, Varno 2.0, ZELT1 or TREL1 behind one serial line. All four identify themselves and
+// take the speed switch; the emulators also keep eight banks of memory with a read/write and a
+// persistent bank and answer the B, W and R frames. Frames may arrive split over any number of
+// receive() calls.
+class SimDevice {
+public:
+    explicit SimDevice(SimKind kind, int speed = kBaud921600, SimFault fault = {});
+
+    // Takes bytes the host sent while its line ran at lineBaud (0: not known, always taken) and
+    // returns what the device sends back. Bytes sent at another speed than the device's arrive
+    // garbled and are dropped, as on a real line.
+    Bytes receive(std::span<const std::uint8_t> bytes, int lineBaud);
+    // Forgets an incomplete frame, as the hardware does after a pause in the middle of one.
+    void dropPartialFrame() { m_pending.clear(); }
+    bool hasPartialFrame() const { return !m_pending.empty(); }
+
+    // True once a die-after fault has struck: the device is gone.
+    bool dead() const { return m_dead; }
+
+    SimKind kind() const { return m_kind; }
+    int speed() const { return m_speed; }
+    int rwBank() const { return m_rwBank; }
+    int persistentBank() const { return m_persistentBank; }
+    const Bytes& bank(int n) const { return m_banks[static_cast<std::size_t>(n)]; }
+    Bytes& bank(int n) { return m_banks[static_cast<std::size_t>(n)]; }
+    // Write frames received so far.
+    long writeFrames() const { return m_writeFrames; }
+
+private:
+    bool isEmulator() const { return m_kind == SimKind::Varno || m_kind == SimKind::Varno2; }
+    // Length of the frame that starts the pending bytes: 0 when more bytes are needed to
+    // know, -1 when the first byte starts no frame.
+    long frameLength() const;
+    void handle(std::span<const std::uint8_t> frame, Bytes& out);
+
+    SimKind m_kind;
+    int m_speed;
+    SimFault m_fault;
+    std::array<Bytes, kSimBankCount> m_banks;
+    int m_rwBank = 0;
+    int m_persistentBank = 0;
+    bool m_dead = false;
+    long m_received = 0;
+    long m_writeFrames = 0;
+    Bytes m_pending;
+};
+
+} // namespace calvane::devsim

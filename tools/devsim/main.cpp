@@ -1,0 +1,303 @@
+// devsim: a Varno, Varno 2.0, ZELT1 or TREL1 on a pseudo-terminal, so the device operations
+// can be tried and tested without the hardware.
+
+#include "SimDevice.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace calvane;
+using namespace calvane::devsim;
+
+constexpr const char* kUsage =
+    R"(usage: devsim [--device varno|varno2|zelt1|trel1] [--link PATH] [--baud N]
+              [--speed 921600|115200] [--fault FAULT] [--dump DIR]
+
+Opens a pseudo-terminal, prints its path and answers on it as the device does (varno2 by
+default) until it is stopped (SIGINT, SIGTERM).
+  --link PATH    also make PATH a symbolic link to the pseudo-terminal (removed at exit)
+  --baud N       hold every byte to the time it takes on a line of N baud, 8N1 (default:
+                 no pacing; a pseudo-terminal itself ignores the baud rate)
+  --speed N      the speed the device listens at when it starts (default 921600); bytes sent
+                 at another speed are lost, as on a real line, until the speed switch
+  --fault FAULT  silent         answer the identification and nothing else
+                 short          answer block reads with only part of the block
+                 bad-checksum   answer block reads with a wrong checksum
+                 die-after=N    vanish once N bytes have been received
+                 refuse-block=N neither store nor acknowledge write frame N (from 1)
+  --dump DIR     write DIR/bank0.bin..bank7.bin (64 KB each) and DIR/state.txt at exit and on
+                 SIGUSR1; state.txt is written last
+)";
+
+volatile std::sig_atomic_t g_dumpRequested = 0;
+volatile std::sig_atomic_t g_quit = 0;
+
+void onDump(int) {
+    g_dumpRequested = 1;
+}
+void onQuit(int) {
+    g_quit = 1;
+}
+
+std::int64_t nowNs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
+}
+
+void sleepUntilNs(std::int64_t deadline) {
+    timespec t{static_cast<time_t>(deadline / 1000000000),
+               static_cast<long>(deadline % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR && !g_quit) {
+    }
+}
+
+// The baud rate the host's side of the line is set to.
+int lineBaud(int slaveFd) {
+    termios t{};
+    if (tcgetattr(slaveFd, &t) != 0)
+        return 0;
+    static constexpr std::pair<speed_t, int> kSpeeds[] = {
+        {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
+        {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+    const speed_t speed = cfgetospeed(&t);
+    for (const auto& [code, baud] : kSpeeds)
+        if (code == speed)
+            return baud;
+    return -1;
+}
+
+// Holds the bytes of both directions to the time they take on the line: a byte is 10 bits
+// (start, 8 data, stop). Bytes are written in batches whose time has come, so the rate holds
+// on average even though a sleep is far coarser than one byte at 921600 baud.
+class Pacer {
+public:
+    explicit Pacer(long baud) : m_byteNs(baud > 0 ? 10'000'000'000 / baud : 0) {}
+
+    // n bytes were just read: waits until the last of them would have arrived.
+    void received(std::size_t n) {
+        if (m_byteNs == 0)
+            return;
+        m_rxFree = std::max(m_rxFree, nowNs()) + static_cast<std::int64_t>(n) * m_byteNs;
+        sleepUntilNs(m_rxFree);
+    }
+
+    void send(int fd, const Bytes& bytes) {
+        if (m_byteNs == 0) {
+            writeSome(fd, bytes.data(), bytes.size());
+            return;
+        }
+        const std::int64_t start = std::max(m_txFree, nowNs());
+        std::size_t sent = 0;
+        while (sent < bytes.size() && !g_quit) {
+            const std::int64_t now = nowNs();
+            const auto due = static_cast<std::size_t>(
+                std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size()),
+                                       std::max<std::int64_t>(0, (now - start) / m_byteNs)));
+            if (due > sent) {
+                writeSome(fd, bytes.data() + sent, due - sent);
+                sent = due;
+            } else {
+                sleepUntilNs(start + static_cast<std::int64_t>(sent + 1) * m_byteNs);
+            }
+        }
+        m_txFree = start + static_cast<std::int64_t>(bytes.size()) * m_byteNs;
+    }
+
+private:
+    // The master side never blocks: with nobody reading the line, bytes are lost.
+    static void writeSome(int fd, const std::uint8_t* data, std::size_t n) {
+        while (n > 0) {
+            const ssize_t w = ::write(fd, data, n);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return;
+            data += w;
+            n -= static_cast<std::size_t>(w);
+        }
+    }
+
+    std::int64_t m_byteNs;
+    std::int64_t m_rxFree = 0;
+    std::int64_t m_txFree = 0;
+};
+
+bool writeFile(const std::filesystem::path& path, const void* data, std::size_t n) {
+    const std::filesystem::path temp = path.string() + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+        if (!out)
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    return !ec;
+}
+
+void dump(const SimDevice& device, const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    bool ok = true;
+    for (int n = 0; n < kSimBankCount; ++n) {
+        const Bytes& bank = device.bank(n);
+        ok = writeFile(dir / ("bank" + std::to_string(n) + ".bin"), bank.data(), bank.size()) && ok;
+    }
+    const std::string state = "rw-bank " + std::to_string(device.rwBank()) + "\npersistent-bank " +
+                              std::to_string(device.persistentBank()) + "\nwrite-frames " +
+                              std::to_string(device.writeFrames()) + "\n";
+    ok = writeFile(dir / "state.txt", state.data(), state.size()) && ok;
+    if (!ok)
+        std::fprintf(stderr, "devsim: cannot write the dump into %s\n", dir.c_str());
+}
+
+int usage(const char* problem) {
+    std::fprintf(stderr, "devsim: %s\n\n%s", problem, kUsage);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    SimKind kind = SimKind::Varno2;
+    SimFault fault;
+    std::string link;
+    std::string dumpDir;
+    long baud = 0;
+    int speed = kBaud921600;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc)
+            return usage(("missing value after " + option).c_str());
+        const std::string value = argv[++i];
+        if (option == "--device") {
+            const auto parsed = parseKind(value);
+            if (!parsed)
+                return usage(("unknown device " + value).c_str());
+            kind = *parsed;
+        } else if (option == "--fault") {
+            const auto parsed = parseFault(value);
+            if (!parsed)
+                return usage(("unknown fault " + value).c_str());
+            fault = *parsed;
+        } else if (option == "--link") {
+            link = value;
+        } else if (option == "--dump") {
+            dumpDir = value;
+        } else if (option == "--baud") {
+            baud = std::atol(value.c_str());
+            if (baud <= 0)
+                return usage("--baud takes a positive number");
+        } else if (option == "--speed") {
+            speed = std::atoi(value.c_str());
+            if (speed != kBaud921600 && speed != kBaud115200)
+                return usage("--speed takes 921600 or 115200");
+        } else {
+            return usage(("unknown option " + option).c_str());
+        }
+    }
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        std::perror("devsim: posix_openpt");
+        return 1;
+    }
+    const char* slaveName = ptsname(master);
+    // Holding the slave side open keeps the line alive while no host has it open, and lets
+    // the simulator see the speed the host set.
+    const int slave = slaveName ? ::open(slaveName, O_RDWR | O_NOCTTY) : -1;
+    if (slave < 0) {
+        std::perror("devsim: open pseudo-terminal");
+        return 1;
+    }
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    cfsetspeed(&raw, speed == kBaud115200 ? B115200 : B921600);
+    tcsetattr(slave, TCSANOW, &raw);
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+
+    if (!link.empty()) {
+        const std::string temp = link + ".new";
+        ::unlink(temp.c_str());
+        if (::symlink(slaveName, temp.c_str()) != 0 || ::rename(temp.c_str(), link.c_str()) != 0) {
+            std::perror(("devsim: " + link).c_str());
+            return 1;
+        }
+    }
+
+    struct sigaction quit {};
+    quit.sa_handler = onQuit;
+    sigaction(SIGINT, &quit, nullptr);
+    sigaction(SIGTERM, &quit, nullptr);
+    sigaction(SIGHUP, &quit, nullptr);
+    struct sigaction dumpAction {};
+    dumpAction.sa_handler = onDump;
+    sigaction(SIGUSR1, &dumpAction, nullptr);
+    // Sleeps of a few microseconds, not the default fifty.
+    prctl(PR_SET_TIMERSLACK, 1000UL, 0UL, 0UL, 0UL);
+
+    std::printf("%s\n", slaveName);
+    std::fflush(stdout);
+
+    SimDevice device(kind, speed, fault);
+    Pacer pacer(baud);
+    std::int64_t lastByteNs = nowNs();
+    std::uint8_t buffer[4096];
+    while (!g_quit) {
+        if (g_dumpRequested) {
+            g_dumpRequested = 0;
+            if (!dumpDir.empty())
+                dump(device, dumpDir);
+        }
+        pollfd p{master, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 50);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0 || !(p.revents & POLLIN)) {
+            // A frame cut off by a host that gave up must not swallow the next one.
+            if (device.hasPartialFrame() && nowNs() - lastByteNs > 200'000'000)
+                device.dropPartialFrame();
+            continue;
+        }
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            continue;
+        lastByteNs = nowNs();
+        pacer.received(static_cast<std::size_t>(n));
+        const Bytes reply = device.receive(
+            std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)), lineBaud(slave));
+        if (device.dead()) {
+            std::fprintf(stderr, "devsim: gone after %ld bytes, as asked\n", fault.value);
+            break;
+        }
+        pacer.send(master, reply);
+    }
+    if (!dumpDir.empty())
+        dump(device, dumpDir);
+    if (!link.empty())
+        ::unlink(link.c_str());
+    ::close(slave);
+    ::close(master);
+    return 0;
+}
