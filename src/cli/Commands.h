@@ -16,5 +16,8 @@ int runSwap(const Words& words);
 int runDef(const Words& words);
 int runLink(const Words& words);
 int runTag(const Words& words);
+int runDevices(const Words& words);
+int runEmu(const Words& words);
+int runSettings(const Words& words);
 
 } // namespace calvane::cli

@@ -45,6 +45,23 @@ Hex editor
   hex search FILE TEXT [--word]         offsets of the rows holding a match, one a line
   hex tip FILE OFFSET [--def DEF]       the tooltip for the byte at OFFSET (hex); DEF read unchanged
 
+Devices (ports COM1, COM2... are the entries of CALVANE_PORTS, else the settings' Ports
+group, else /dev/ttyUSB*, ttyACM*, ttyS*; device message lines go to stdout)
+  devices                               search every port, print NAME PORT per device found
+  emu enable BIN                        load BIN into the emulator for real-time editing
+  emu load BIN                          load BIN into the emulator found ("Write Calibration Data")
+  emu read-bank N -o FILE               read emulator bank N (0-7) into FILE (65,536 bytes)
+  emu static-bank eec4|eec5 N BIN       write BIN into static bank N (eec5: N is 0 or 4)
+  emu init-bank default|ford|gm|honda   set the bank the emulator starts with
+  emu set-static-bank N                 select bank N (0-7) as the read/write bank
+  emu disable                           let the emulator go (reports nothing)
+
+Settings (both keys; KEY is [main:|device:][SECTION/]NAME, e.g. ReadDelay,
+device:Configuration/WriteDelay, device:Ports/COM1)
+  settings list                         print every value as KEY<TAB>VALUE
+  settings get KEY                      print one value (its default when not stored)
+  settings set KEY VALUE                store a value
+
 Exit status: 0 success, 1 failure (one line on stderr), 2 wrong usage.
 )";
 
@@ -66,6 +83,7 @@ int main(int argc, char** argv) {
         {"identify", runIdentify}, {"layout", runLayout}, {"image", runImage},
         {"burn", runBurn},         {"swap", runSwap},     {"def", runDef},
         {"link", runLink},         {"hex", runHex},       {"tag", runTag},
+        {"devices", runDevices},   {"emu", runEmu},       {"settings", runSettings},
     };
     const auto command = commands.find(all[0]);
     if (command == commands.end()) {

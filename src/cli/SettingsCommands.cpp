@@ -1,0 +1,115 @@
+#include "CliArgs.h"
+#include "CliDevices.h"
+#include "Commands.h"
+
+#include "devices/SerialLink.h"
+#include "settings/SettingsTable.h"
+
+#include <iostream>
+
+namespace calvane::cli {
+
+namespace {
+
+constexpr std::string_view kPortsSection = "Ports";
+
+std::string_view keyPrefix(SettingsKey key) {
+    return key == SettingsKey::Main ? "main" : "device";
+}
+
+// "main:Configuration/ByteConfig", "main:BuildDEF/Files/DefinitionFileName",
+// "device:Ports/COM1".
+std::string qualifiedName(SettingsKey key, std::string_view section, std::string_view name) {
+    return std::string(keyPrefix(key)) + ":" + qtGroupPath(section) + "/" + std::string(name);
+}
+
+struct SettingRef {
+    SettingsKey key;
+    std::string section;
+    std::string name;
+};
+
+// A KEY as typed: [main:|device:][SECTION/]NAME, where a bare name must be in only one key
+// and one section of the table; the device key's Ports group takes any COMn.
+SettingRef resolve(const std::string& text) {
+    std::string rest = text;
+    std::optional<SettingsKey> key;
+    for (const SettingsKey k : {SettingsKey::Main, SettingsKey::Device}) {
+        const std::string prefix = std::string(keyPrefix(k)) + ":";
+        if (rest.rfind(prefix, 0) == 0) {
+            key = k;
+            rest.erase(0, prefix.size());
+        }
+    }
+    std::optional<std::string> section;
+    std::string name = rest;
+    if (const std::size_t slash = rest.rfind('/'); slash != std::string::npos) {
+        section = rest.substr(0, slash);
+        for (char& c : *section)
+            if (c == '/')
+                c = '\\';
+        name = rest.substr(slash + 1);
+    }
+    if (section == kPortsSection && key.value_or(SettingsKey::Device) == SettingsKey::Device) {
+        if (!portIndexFromName(name) || name.rfind("COM", 0) != 0 ||
+            portName(*portIndexFromName(name)) != name)
+            throw UsageError{"the Ports group holds COM1, COM2, ...; not " + name};
+        return {SettingsKey::Device, std::string(kPortsSection), name};
+    }
+    std::vector<const SettingDef*> matches;
+    for (const SettingDef& def : settingsTable()) {
+        if ((!key || def.key == *key) && (!section || def.section == *section) && def.name == name)
+            matches.push_back(&def);
+    }
+    if (matches.empty())
+        throw UsageError{"no setting " + text + " (calvane-cli settings list shows them all)"};
+    if (matches.size() > 1) {
+        std::string names;
+        for (const SettingDef* def : matches)
+            names +=
+                (names.empty() ? "" : " or ") + qualifiedName(def->key, def->section, def->name);
+        throw UsageError{text + " is ambiguous: say " + names};
+    }
+    return {matches[0]->key, std::string(matches[0]->section), std::string(matches[0]->name)};
+}
+
+std::string valueOf(const CliDeviceSession& session, const SettingRef& ref) {
+    if (ref.section == kPortsSection)
+        return session.store.read(ref.key, ref.section, ref.name).value_or("");
+    return session.settings.readText(ref.key, ref.section, ref.name);
+}
+
+} // namespace
+
+int runSettings(const Words& words) {
+    if (words.empty())
+        throw UsageError{"settings needs list, get or set"};
+    const std::string& sub = words[0];
+    CliArgs args(Words(words.begin() + 1, words.end()), {});
+    CliDeviceSession session;
+    if (sub == "list") {
+        args.expectPositional(0);
+        for (const SettingDef& def : settingsTable())
+            std::cout << qualifiedName(def.key, def.section, def.name) << '\t'
+                      << session.settings.readText(def.key, def.section, def.name) << '\n';
+        for (const auto& [name, value] : session.store.group(SettingsKey::Device, kPortsSection))
+            std::cout << qualifiedName(SettingsKey::Device, kPortsSection, name) << '\t' << value
+                      << '\n';
+        return kExitOk;
+    }
+    if (sub == "get") {
+        args.expectPositional(1);
+        std::cout << valueOf(session, resolve(args.positional()[0])) << '\n';
+        return kExitOk;
+    }
+    if (sub == "set") {
+        args.expectPositional(2);
+        const SettingRef ref = resolve(args.positional()[0]);
+        const Status written =
+            session.settings.writeText(ref.key, ref.section, ref.name, args.positional()[1]);
+        return written.ok() ? kExitOk : fail(written.message());
+    }
+    throw UsageError{"unknown settings subcommand " + sub};
+}
+
+} // namespace calvane::cli
