@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QStatusTipEvent>
@@ -394,6 +395,39 @@ private slots:
         // They close with the main window.
         QVERIFY(m_main->close());
         QTRY_VERIFY(fresh.isNull() && second.isNull());
+    }
+
+    void linkingANormalizerRefreshesThisTreeAndReopensTheOthers() {
+        QPointer<DataEditorWindow> other = open("eec4_a9l.bin");
+        QPointer<DataEditorWindow> editor = open("eec4_a9l.bin");
+        editor->showTag("x_spark_rpm");
+        auto* popup = editor->findChild<QMenu*>("grid_popup");
+        QVERIFY(popup);
+        QAction* link = nullptr;
+        for (QAction* action : popup->actions())
+            if (action->text() == QLatin1String("Link this x_normalizer to a table"))
+                link = action;
+        QVERIFY(link && link->menu());
+        QAction* table = nullptr;
+        for (QAction* action : link->menu()->actions())
+            if (action->text() == QLatin1String("fuel_open_loop_table"))
+                table = action;
+        QVERIFY(table);
+        table->trigger();
+        // Saved, and this window's tree shows the new normalizer under the table.
+        auto saved = readDefinitionFile(home("definitions/A9L.def").toStdString());
+        QVERIFY(saved.ok());
+        QCOMPARE(saved->cell(saved->FindTagByName("fuel_open_loop_table"), colROW_LABEL),
+                 std::string("7430"));
+        const auto item = editor->tree()->findItems("fuel_open_loop_table",
+                                                    Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(item.size(), 1);
+        QVERIFY(childTexts(item.first()).contains("x_spark_rpm"));
+        QCOMPARE(QString::fromStdString(editor->currentTag().name), QStringLiteral("x_spark_rpm"));
+        // The other window showing the definition is opened again from the file.
+        QTRY_VERIFY(other.isNull());
+        QVERIFY(!editor.isNull());
+        QCOMPARE(m_main->dataEditors().size(), 2);
     }
 
     void savingTheDefinitionReopensTheEditorsThatShowIt() {

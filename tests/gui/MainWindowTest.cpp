@@ -229,6 +229,42 @@ private slots:
         QVERIFY(history().isEmpty());
     }
 
+    void aFolderIsRefusedAsABin() {
+        QVERIFY(QDir().mkpath(home("bins/not_a_bin.bin")));
+        startWindow();
+        m_app->dialogs.openAnswers = {home("bins/not_a_bin.bin")};
+        m_window->Edit3Click(true);
+        const auto messages = m_app->dialogs.callsOf("message");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].text.contains(QStringLiteral("folder")), qPrintable(messages[0].text));
+        QVERIFY(captions().isEmpty());
+        QVERIFY(history().isEmpty());
+    }
+
+    void aDamagedLinkListIsSetAsideAndTheBinOpens() {
+        writeDefinition(home("definitions/A9L.def"), "idle_rpm");
+        writeFile(home("car.bin"), singleBank(true));
+        for (const QByteArray& damaged : {QByteArray(), QByteArray("\x02\x00\x00", 3)}) {
+            writeFile(linkFile(), damaged);
+            startWindow();
+            m_app->dialogs.openAnswers = {home("car.bin")};
+            m_window->Edit3Click(true);
+            const auto messages = m_app->dialogs.callsOf("message");
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages[0].text.contains(QStringLiteral("eec_def.cfg.damaged")),
+                     qPrintable(messages[0].text));
+            QCOMPARE(captions(), QStringList{home("car.bin")});
+            QVERIFY(links().IsBinLinked(home("car.bin").toStdString()));
+            m_app->dialogs.calls.clear();
+            m_app->dialogs.saveAnswers = {Dialogs::SaveChoice::Discard};
+            m_window.reset();
+        }
+        QFile kept(home("eec_def.cfg.damaged"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.size(), 0); // the first one, kept as it was
+        QVERIFY(QFile::exists(home("eec_def.cfg.damaged.1")));
+    }
+
     void refusedDefinitionShowsTheIntegrityMessageAndClosesTheWindow() {
         writeFile(home("car.bin"), singleBank(false));
         writeFile(home("bad.def"), QByteArray("\x01\x00\x00\x00\x12\x00\x00\x00", 8));

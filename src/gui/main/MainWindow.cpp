@@ -281,12 +281,20 @@ bool MainWindow::IsBinLinked(const QString& binPath) const {
 }
 
 bool MainWindow::openBin(const QString& binPath, OpenMode mode) {
+    // A folder or a device would be read as a bin of nonsense length.
+    if (const Status file = checkRegularFile(toPath(binPath)); !file) {
+        m_context.dialogs.message(this, tr("Cannot open the bin"), toQString(file.message()));
+        return false;
+    }
     DefLinkList links;
-    const Status loaded = links.LoadLinkList(toPath(linkListFile()));
+    // A damaged list is set aside and an empty one started, so it cannot block every open.
+    const auto loaded = links.loadForOpening(toPath(linkListFile()));
     if (!loaded) {
         m_context.dialogs.message(this, tr("Link list"), toQString(loaded.message()));
         return false;
     }
+    if (!loaded->notice.empty())
+        m_context.dialogs.message(this, tr("Link list"), toQString(loaded->notice));
     const std::string path = binPath.toStdString();
     const std::string strategy = IdentifyStrategy(toPath(binPath));
     const DefinitionRoute route =
@@ -332,26 +340,18 @@ bool MainWindow::openBin(const QString& binPath, OpenMode mode) {
 }
 
 bool MainWindow::linkWithDialog(DefLinkList& links, const QString& rowPath) {
-    links.addLinkRow(rowPath.toStdString(), std::string());
-    const int row = links.table().rowCount() - 1;
     const QString def = m_context.dialogs.openFile(this, tr("Select a definition file"),
                                                    QStringLiteral("Definition Files|*.DEF"),
                                                    m_context.folder.definitions(), QString());
-    if (def.isEmpty()) {
-        // Cancel takes the row out again; an emptied first row stays as the blank link row.
-        if (row == 1 && links.table().rowCount() == 2)
-            links.table().setRow(1, {});
-        else
-            links.table().removeRows(row, 1);
-    } else {
-        links.table().setCell(row, 1, def.toStdString());
-    }
-    const Status saved = links.SaveLinkList();
+    if (def.isEmpty())
+        return false; // Cancel writes nothing
+    // Added to the file as it is now, so links other windows wrote meanwhile stay.
+    const Status saved = links.AddLink(rowPath.toStdString(), def.toStdString());
     if (!saved) {
         m_context.dialogs.message(this, tr("Link list"), toQString(saved.message()));
         return false;
     }
-    return links.IsBinLinked(rowPath.toStdString()) && !def.isEmpty();
+    return links.IsBinLinked(rowPath.toStdString());
 }
 
 void MainWindow::refreshEditorsOf(const QString& definitionPath, const QWidget* except) {
