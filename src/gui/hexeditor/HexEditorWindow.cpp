@@ -13,6 +13,7 @@
 #include "defs/LinkList.h"
 #include "hexedit/HexTags.h"
 #include "hexedit/HexWindowFiles.h"
+#include "platform/AnsiText.h"
 
 #include <QAction>
 #include <QDialog>
@@ -259,7 +260,7 @@ bool HexEditorWindow::openFile(const QString& path) {
         const QSignalBlocker quiet(m_tagList);
         m_tagList->clear();
         for (const std::string& name : m_model->tags().listNames())
-            m_tagList->addItem(toQString(name));
+            m_tagList->addItem(fromAnsi(name));
     }
     showPart(Shows::Grid);
     m_tagList->setVisible(linked.linked);
@@ -403,7 +404,7 @@ void HexEditorWindow::selectTag(int item) {
 DefinitionEditorWindow* HexEditorWindow::copyTagToOtherDefinition(int item) {
     if (item < 0 || item >= m_tagList->count())
         return nullptr;
-    const std::string name = m_tagList->item(item)->text().toStdString();
+    const std::string name = toAnsi(m_tagList->item(item)->text());
     DefLinkList links;
     if (const Status listed = links.LoadLinkList(toPath(linkListFile())); !listed) {
         m_context.dialogs.message(this, tr("Link list"), toQString(listed.message()));

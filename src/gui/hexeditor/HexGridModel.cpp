@@ -1,5 +1,7 @@
 #include "HexGridModel.h"
 
+#include "platform/AnsiText.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
@@ -93,7 +95,7 @@ QVariant HexGridModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::ToolTipRole:
         if (byteCell)
-            return QString::fromStdString(hexTooltip(m_grid, m_tags, row, col));
+            return fromAnsi(hexTooltip(m_grid, m_tags, row, col)); // tag names
         return {};
     default:
         return {};
