@@ -239,12 +239,13 @@ BankWriteResult EmulatorLink::WriteBank(const BinImage& image, std::uint32_t p) 
     for (std::uint32_t a = kBankFirstAddress; a < kBankEndAddress; a += kBlockSize) {
         const std::array<std::uint8_t, kBlockSize> block = bankBlock(image, p, a);
         m_channel.link->write(writeFrame(static_cast<std::uint16_t>(a), block));
-        const std::int64_t sent = clock.nowMs();
-        while (m_channel.link->bytesWaiting() == 0 && !m_channel.link->gone() &&
-               clock.nowMs() - sent < kWriteReplyWaitMs)
-            clock.sleepMs(1);
+        // Up to kWriteReplyWaitMs for the first reply byte, then the WriteDelay read. A read
+        // returns as soon as its byte is there; polling bytesWaiting with millisecond sleeps
+        // instead left the line idle for about a millisecond after each 2.8 ms frame.
         std::uint8_t reply[1];
-        const std::size_t got = m_channel.link->read(reply, m_context.writeDelayMs());
+        std::size_t got = m_channel.link->read(reply, kWriteReplyWaitMs);
+        if (got == 0 && !m_channel.link->gone())
+            got = m_channel.link->read(reply, m_context.writeDelayMs());
         if (checkGone())
             return result;
         if (got != 1)
