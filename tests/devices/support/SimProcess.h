@@ -3,8 +3,6 @@
 // Runs tools/devsim as a child process on a pseudo-terminal of its own, as a user would
 // start it beside the program.
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -127,7 +125,7 @@ private:
     std::string m_path;
 };
 
-// Skips the test when the system gives out no pseudo-terminals.
+// Skips the test when the system gives out no pseudo-terminals (tests include gtest first).
 #define CALVANE_REQUIRE_PTY()                                                                      \
     do {                                                                                           \
         if (!::calvane::test::pseudoTerminalsAvailable())                                          \
