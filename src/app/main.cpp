@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
     // Without a window manager (a bare X server) maximising does nothing: fill the screen.
     mainWindow.setGeometry(mainWindow.screen()->availableGeometry());
     mainWindow.showMaximized();
+    // The ports are searched once the event loop runs, so start-up goes on meanwhile.
+    mainWindow.showAttachedDevices();
 
     for (const QString& bin : bins)
         mainWindow.openFromCommandLine(bin);

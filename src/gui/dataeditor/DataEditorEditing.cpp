@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -117,6 +118,8 @@ void DataEditorWindow::buildLayout() {
     graphicsLayout->setContentsMargins(0, 0, 0, 0);
     graphicsLayout->addWidget(m_graphs->graphicsChart());
     connect(m_graphs, &TagGraphs::released, this, [this](std::optional<LinePoint> dragged) {
+        // What a chart writes back stays in the image: no emulator hand-off follows it.
+        const QScopedValueRollback<bool> fromChart(m_chartRelease, true);
         // A click without a drag leaves a Function alone; a drag writes back only the point
         // it moved. A Table's surface point goes back to its stored value.
         switch (graphKind(m_current)) {
@@ -421,7 +424,7 @@ void DataEditorWindow::applyEdit(const EditResult& result) {
     QStringList lines;
     for (const std::string& line : result.messages)
         lines << qs(line);
-    m_deviceMessages << lines;
+    showDeviceLines(result.messages);
     if (!lines.isEmpty()) {
         setMessage(lines.join(QLatin1Char(' ')));
         m_messageIsNote = true;
@@ -434,6 +437,7 @@ void DataEditorWindow::applyEdit(const EditResult& result) {
         m_messageIsNote = true;
     }
     updateModified();
+    handOff(result);
 }
 
 bool DataEditorWindow::commitEdits() {
@@ -594,6 +598,11 @@ void DataEditorWindow::discardChanges() {
 }
 
 void DataEditorWindow::closeEvent(QCloseEvent* event) {
+    // The operation holds this window's channel and image until it returns.
+    if (m_deviceBusy) {
+        event->ignore();
+        return;
+    }
     if (!commitEdits() || !maybeKeepChanges()) {
         event->ignore();
         return;

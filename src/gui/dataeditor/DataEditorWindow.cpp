@@ -107,10 +107,15 @@ void DataEditorWindow::buildMenus() {
         tools->addAction(tr("GRAPHICS"), this, [this] { m_pages->setCurrentIndex(1); });
     graphics->setObjectName(QStringLiteral("graphics_button"));
     graphics->setStatusTip(tr("Show the graph of the tag"));
+    buildDeviceButtons(tools);
 }
 
 DataEditorWindow::~DataEditorWindow() {
     delete m_defEditor.data(); // it edits this window's definition holder
+    // A closing window lets go of its ports.
+    m_context.channels.remove(m_channels);
+    m_channels.emulator.disconnect();
+    m_channels.programmer.disconnect();
 }
 
 QString DataEditorWindow::binPath() const {

@@ -1,13 +1,17 @@
 #pragma once
 
 #include "app/EditorDocument.h"
+#include "devices/DeviceChannel.h"
+#include "devices/EmulatorFrames.h"
 #include "editor/CellColour.h"
 #include "editor/EditResult.h"
 #include "editor/TagTree.h"
 #include "grid/TextGrid.h"
+#include "util/Status.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -16,6 +20,8 @@ class QLineEdit;
 class QMenu;
 class QTabWidget;
 class QTableView;
+class QToolBar;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -24,6 +30,8 @@ namespace calvane {
 struct AppContext;
 class ClickableLabel;
 class DefinitionEditorWindow;
+class DeviceContext;
+class DeviceMessageWindow;
 class EditorHost;
 class GridView;
 class TagGraphs;
@@ -94,7 +102,16 @@ public:
     QString messageText() const;
     QString unitsText() const;
     QString statusText() const;
-    QStringList deviceMessages() const { return m_deviceMessages; }
+    // The lines of the device message window.
+    QStringList deviceMessages() const;
+
+    // Serial devices: the window's two channels, its message window and the two tool buttons.
+    DeviceChannels& deviceChannels() { return m_channels; }
+    DeviceMessageWindow* messageWindow() const { return m_messages; }
+    QToolButton* emulatorButton() const { return m_emulatorButton; }
+    QToolButton* programmerButton() const { return m_programmerButton; }
+    // True while one of this window's device operations runs.
+    bool deviceBusy() const { return m_deviceBusy; }
 
 signals:
     // Emitted when a load failed and the window is about to close.
@@ -135,6 +152,23 @@ private:
     bool commitEdits();
     void refuseTypedText(const QString& text);
 
+    // Serial devices (DataEditorDevices.cpp).
+    void buildDeviceButtons(QToolBar* tools);
+    void buildEmulatorMenu(QMenu* menu);
+    void buildProgrammerMenu(QMenu* menu);
+    void prepareEmulatorMenu();
+    // Runs one device operation of this window: its device actions are disabled meanwhile,
+    // events keep running (a menu command also closes the grid to edits) and the window
+    // cannot close. False when another device operation is still running (nothing starts).
+    enum class DeviceWork { MenuCommand, HandOff };
+    bool runDeviceOperation(const std::function<Status(DeviceContext&)>& operation,
+                            DeviceWork work);
+    // An emulator menu item: pending typed cells reach the image first.
+    void emulatorCommand(const std::function<Status(DeviceContext&)>& operation);
+    // After an edit in real-time mode: the bytes of the tag that changed go to the emulator.
+    void handOff(const EditResult& result);
+    void showDeviceLines(const std::vector<std::string>& lines);
+
     AppContext& m_context;
     EditorHost& m_host;
     EditorDocument m_document;
@@ -149,7 +183,18 @@ private:
     std::optional<std::pair<int, int>> m_lastEditedCell;
     std::string m_lastEditedText;
     std::vector<TreeNode> m_treeData;
-    QStringList m_deviceMessages;
+
+    DeviceChannels m_channels;
+    DeviceMessageWindow* m_messages = nullptr;
+    QToolButton* m_emulatorButton = nullptr;
+    QToolButton* m_programmerButton = nullptr;
+    QList<QAction*> m_deviceActions;
+    QAction* m_writeEecIV = nullptr;
+    QAction* m_writeEecV = nullptr;
+    EmulatorMenuState m_emulatorMenu;
+    bool m_deviceBusy = false;
+    // Set while a mouse release on a chart stores the grid: that never reaches the emulator.
+    bool m_chartRelease = false;
 
     QLabel* m_message = nullptr;
     QLabel* m_statusLine = nullptr;

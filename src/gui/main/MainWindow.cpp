@@ -2,6 +2,7 @@
 
 #include "dataeditor/DataEditorWindow.h"
 #include "defeditor/DefinitionEditorWindow.h"
+#include "devices/AttachedDevicesWindow.h"
 #include "gui/AppContext.h"
 #include "hexeditor/HexEditorShared.h"
 #include "hexeditor/HexEditorWindow.h"
@@ -650,6 +651,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (editor)
             editor->close();
     event->accept();
+}
+
+AttachedDevicesWindow* MainWindow::showAttachedDevices() {
+    if (!m_attachedDevices)
+        m_attachedDevices = new AttachedDevicesWindow(m_context, this);
+    m_attachedDevices->showAndSearch();
+    return m_attachedDevices;
 }
 
 MainWindow::~MainWindow() {

@@ -18,6 +18,7 @@ class QAction;
 namespace calvane {
 
 struct AppContext;
+class AttachedDevicesWindow;
 class DataEditorWindow;
 class DefinitionEditorWindow;
 class DefLinkList;
@@ -35,6 +36,10 @@ public:
     // The history length as the Setup window holds it at the moment of use.
     void setHistoryLengthSource(std::function<int()> source);
     void setAboutHandler(std::function<void()> handler);
+    // The "ATTACHED DEVICES" window of start-up: shown over this window, it searches the
+    // ports as soon as events run.
+    AttachedDevicesWindow* showAttachedDevices();
+    AttachedDevicesWindow* attachedDevices() const { return m_attachedDevices; }
 
     // File > Open: fromMenu selects the menu's filter text.
     void Edit3Click(bool fromMenu = true);
@@ -118,6 +123,7 @@ private:
     HexEditorShared* m_hexShared = nullptr;
     std::function<int()> m_historyLength;
     std::function<void()> m_about;
+    AttachedDevicesWindow* m_attachedDevices = nullptr;
 };
 
 using TMainForm = MainWindow;
