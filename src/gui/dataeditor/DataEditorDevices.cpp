@@ -190,13 +190,13 @@ bool DataEditorWindow::runDeviceOperation(const std::function<Status(DeviceConte
     DeviceContext context(m_context.serialLinks(), m_context.settings, m_context.deviceClock(),
                           m_messages, &m_context.channels);
     const bool menuCommand = work == DeviceWork::MenuCommand;
-    // The window stays painted while the device works. A menu command may take seconds:
-    // the user can still move windows and press CONTINUE, while this window's edits and
-    // device actions wait, so the image and the channel stay as the operation expects them.
-    // A hand-off is a few frames inside an edit: keys typed meanwhile wait for it and then
-    // reach the grid in order.
-    const auto flags = menuCommand ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
-    context.setPumpEvents([flags] { QCoreApplication::processEvents(flags); });
+    // A menu command may take seconds: the window stays painted, the user can move windows
+    // and press CONTINUE, while this window's edits and device actions wait, so the image and
+    // the channel stay as the operation expects them. A hand-off is a few frames inside the
+    // key or command that caused it and ends before that returns, as the edit itself does:
+    // no other key or command runs in between.
+    if (menuCommand)
+        context.setPumpEvents([] { QCoreApplication::processEvents(); });
     m_context.deviceOperationRunning = true;
     m_deviceBusy = true;
     const QPointer<QWidget> focus = QApplication::focusWidget();

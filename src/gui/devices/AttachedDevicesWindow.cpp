@@ -83,6 +83,10 @@ void AttachedDevicesWindow::addLine(const std::string& line) {
     m_list->scrollToBottom();
 }
 
+bool AttachedDevicesWindow::stopRequested() {
+    return m_stop || (parentWidget() && !parentWidget()->isVisible());
+}
+
 void AttachedDevicesWindow::continueClicked() {
     m_stop = true;
     hide();

@@ -44,7 +44,8 @@ private:
     // StartupSearchView
     void clear() override;
     void addLine(const std::string& line) override;
-    bool stopRequested() override { return m_stop; }
+    // CONTINUE, or the main window closing: the program is on its way out.
+    bool stopRequested() override;
 
     void continueClicked();
 
