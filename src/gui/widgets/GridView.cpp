@@ -59,6 +59,28 @@ void GridView::hideHeaderRows() {
         setRowHidden(row, row < m_headerRows);
 }
 
+bool GridView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool editing = QTableView::edit(index, trigger, event);
+    // Filters installed last run first: Return in the editor reaches this view before the
+    // delegate, whose own commit would come later from the event loop.
+    if (editing)
+        if (QWidget* editor = openEditor())
+            editor->installEventFilter(this);
+    return editing;
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && watched == openEditor()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (commitOpenEditor())
+                emit returnPressed();
+            return true;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // The delegate commits an editor only later, from the event loop; the window's
