@@ -60,10 +60,18 @@ std::int64_t nowNs() {
     return std::int64_t{t.tv_sec} * 1000000000 + t.tv_nsec;
 }
 
+// A sleep wakes tens of microseconds late, which next to a 2.8 ms frame would add a few
+// per cent to every exchange: sleep to just before the deadline, then spin to it.
+constexpr std::int64_t kSpinNs = 200'000;
+
 void sleepUntilNs(std::int64_t deadline) {
-    timespec t{static_cast<time_t>(deadline / 1000000000),
-               static_cast<long>(deadline % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR && !g_quit) {
+    const std::int64_t wake = deadline - kSpinNs;
+    if (wake > nowNs()) {
+        timespec t{static_cast<time_t>(wake / 1000000000), static_cast<long>(wake % 1000000000)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR && !g_quit) {
+        }
+    }
+    while (nowNs() < deadline && !g_quit) {
     }
 }
 
