@@ -107,6 +107,16 @@ private:
         m_window = std::make_unique<DefinitionEditorWindow>(m_app->context);
         return *m_window;
     }
+    // Types into the cell editor of (row, col) and presses Return, as a user edits a cell.
+    static void typeCell(DefinitionEditorWindow* window, GridView* grid, int row, int col,
+                         const QString& text) {
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QWidget* editor = test::typeIntoCell(grid, row, col, text);
+        QVERIFY(editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
     void setTags(const std::vector<Tag>& tags) {
         fillTags(m_window->definition(), tags);
         m_window->refreshFromHolder();
@@ -170,8 +180,9 @@ private slots:
     void cellEditsUndoAndRedo() {
         startWindow();
         TagGridModel* model = m_window->tagModel();
-        QVERIFY(model->setData(index(1, colNAME), "alpha", Qt::EditRole));
-        QVERIFY(model->setData(index(1, colADDR), "1000", Qt::EditRole));
+        typeCell(m_window.get(), m_window->tagGrid(), 1, colNAME, "alpha");
+        typeCell(m_window.get(), m_window->tagGrid(), 1, colADDR, "1000");
+        // The title row is the header, never a cell anyone can edit.
         QVERIFY(!model->setData(index(0, colNAME), "header", Qt::EditRole));
         QCOMPARE(cell(0, colNAME), std::string("NAME"));
         QCOMPARE(m_window->undoStack()->count(), 2);
@@ -326,7 +337,8 @@ private slots:
         QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
         QVERIFY(m_app->clipboard.content.startsWith(QStringLiteral("a\t0100\t")));
 
-        QVERIFY(m_window->tagModel()->setData(index(2, colNAME), "edited", Qt::EditRole));
+        typeCell(m_window.get(), m_window->tagGrid(), 2, colNAME, "edited");
+        QCOMPARE(cell(2, colNAME), std::string("edited"));
         QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(cell(2, colNAME), std::string("b"));
         QTest::keyClick(grid, Qt::Key_Y, Qt::ControlModifier);
@@ -447,7 +459,7 @@ private slots:
         startWindow();
         QSignalSpy saved(m_window.get(), &DefinitionEditorWindow::definitionSaved);
         QVERIFY(m_window->loadDefinition(path));
-        QVERIFY(m_window->tagModel()->setData(index(1, colNAME), "idle_rpm", Qt::EditRole));
+        typeCell(m_window.get(), m_window->tagGrid(), 1, colNAME, "idle_rpm");
 
         QVERIFY(trigger("FileSave"));
         QVERIFY(m_app->dialogs.calls.isEmpty());
@@ -792,7 +804,8 @@ private slots:
         QTableView* grid = m_window->linkGrid();
         QCOMPARE(grid->columnWidth(0), 123);
         QCOMPARE(grid->columnWidth(1), 222);
-        QVERIFY(grid->model()->setData(grid->model()->index(1, 0), home("x.bin"), Qt::EditRole));
+        m_window->showLinksPage();
+        typeCell(m_window.get(), m_window->linkGrid(), 1, 0, home("x.bin"));
         grid->setColumnWidth(0, 300);
         grid->setColumnWidth(1, 250);
 
@@ -847,7 +860,7 @@ private slots:
         QCOMPARE(m_window->windowTitle(), path);
         QCOMPARE(m_window->lastLoadedPath(), path);
 
-        QVERIFY(m_window->tagModel()->setData(index(2, colNAME), "changed", Qt::EditRole));
+        typeCell(m_window.get(), m_window->tagGrid(), 2, colNAME, "changed");
         QCOMPARE(holder.cell(2, colNAME), std::string("changed"));
         select(1, colNAME, 1, colNAME);
         QVERIFY(trigger("EditRemoveSelectedRows"));
@@ -880,8 +893,8 @@ private slots:
         QVERIFY(other->isVisible());
         QCOMPARE(other->windowTitle(), QStringLiteral("DEFINITION FILE EDITOR"));
         QCOMPARE(other->definition().cell(1, colNAME), std::string());
-        QVERIFY(other->tagModel()->setData(other->tagModel()->index(1, colNAME), "theirs",
-                                           Qt::EditRole));
+        typeCell(other, other->tagGrid(), 1, colNAME, "theirs");
+        QCOMPARE(other->definition().cell(1, colNAME), std::string("theirs"));
         QCOMPARE(cell(1, colNAME), std::string("mine"));
         auto* close = other->findChild<QAction*>("FileClose");
         QVERIFY(close);
