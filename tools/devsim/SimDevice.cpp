@@ -69,9 +69,73 @@ std::optional<SimFault> parseFault(std::string_view text) {
 
 SimDevice::SimDevice(SimKind kind, int speed, SimFault fault)
     : m_kind(kind), m_speed(speed), m_fault(fault) {
-    // Emulator memory comes up erased.
+    // Emulator memory and the programmer's chip come up erased.
     for (Bytes& bank : m_banks)
         bank.assign(kSimBankSize, 0xFF);
+    if (kind == SimKind::Zelt1)
+        m_chip.assign(kSimChipSize, 0xFF);
+}
+
+void SimDevice::setProgrammerCommands(const std::vector<DeviceCommand>& rows) {
+    m_chipCommands.clear();
+    for (const DeviceCommand& row : rows) {
+        ChipCommand command;
+        if (!row.eligible())
+            continue;
+        if (row.command == "READ")
+            command.op = ChipCommand::Read;
+        else if (row.command == "WRITE")
+            command.op = ChipCommand::Write;
+        else if (row.command == "ERASE")
+            command.op = ChipCommand::Erase;
+        else
+            continue;
+        command.stg = row.commandStg;
+        command.mmsb = row.useMmsb;
+        command.msb = row.useMsb;
+        command.lsb = row.useLsb;
+        // A later row with the same opening characters replaces the earlier one.
+        std::erase_if(m_chipCommands, [&](const ChipCommand& c) { return c.stg == command.stg; });
+        m_chipCommands.push_back(command);
+    }
+}
+
+std::size_t SimDevice::ChipCommand::length() const {
+    // COMMAND_STG, N or the bank byte, the checksum.
+    std::size_t n = stg.size() + 2;
+    if (op != Erase)
+        n += std::size_t{mmsb} + std::size_t{msb} + std::size_t{lsb};
+    if (op == Write)
+        n += 256;
+    return n;
+}
+
+bool SimDevice::identificationAhead() const {
+    static constexpr std::uint8_t kIdentify[] = {'V', 'V'};
+    static constexpr std::uint8_t kSwitch[] = {'S', 0x00, 'S'};
+    const auto startsWith = [&](std::span<const std::uint8_t> word) {
+        return m_pending.size() >= word.size() &&
+               std::equal(word.begin(), word.end(), m_pending.begin());
+    };
+    return startsWith(kIdentify) || startsWith(kSwitch);
+}
+
+const SimDevice::ChipCommand* SimDevice::chipCommandAhead(bool& needMore) const {
+    needMore = false;
+    const ChipCommand* best = nullptr;
+    for (const ChipCommand& command : m_chipCommands) {
+        const std::size_t n = std::min(m_pending.size(), command.stg.size());
+        if (!std::equal(command.stg.begin(), command.stg.begin() + static_cast<long>(n),
+                        m_pending.begin(),
+                        [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
+            continue;
+        if (n < command.stg.size())
+            needMore = true;
+        else if (!best || command.stg.size() > best->stg.size())
+            best = &command;
+    }
+    // A longer COMMAND_STG that may still arrive takes precedence.
+    return needMore ? nullptr : best;
 }
 
 long SimDevice::frameLength() const {
@@ -119,7 +183,13 @@ Bytes SimDevice::receive(std::span<const std::uint8_t> bytes, int lineBaud) {
     m_received += static_cast<long>(bytes.size());
     m_pending.insert(m_pending.end(), bytes.begin(), bytes.end());
     while (!m_pending.empty()) {
-        const long length = frameLength();
+        bool needMore = false;
+        const ChipCommand* command = nullptr;
+        if (m_kind == SimKind::Zelt1 && !identificationAhead())
+            command = chipCommandAhead(needMore);
+        const long length = command    ? static_cast<long>(command->length())
+                            : needMore ? 0
+                                       : frameLength();
         if (length < 0) {
             m_pending.erase(m_pending.begin());
             continue;
@@ -128,7 +198,10 @@ Bytes SimDevice::receive(std::span<const std::uint8_t> bytes, int lineBaud) {
             break;
         const Bytes frame(m_pending.begin(), m_pending.begin() + length);
         m_pending.erase(m_pending.begin(), m_pending.begin() + length);
-        handle(frame, out);
+        if (command)
+            handleChip(*command, frame, out);
+        else
+            handle(frame, out);
     }
     if (m_dead)
         out.clear();
@@ -191,14 +264,64 @@ void SimDevice::handle(std::span<const std::uint8_t> f, Bytes& out) {
         Bytes block(256, 0xFF);
         for (std::size_t i = 0; i < block.size(); ++i)
             block[i] = memory[(address + i) % kSimBankSize];
-        std::uint8_t sum = FrameChecksum(block);
-        if (m_fault.kind == SimFault::BadChecksum)
-            sum = static_cast<std::uint8_t>(sum + 1);
-        block.push_back(sum);
-        if (m_fault.kind == SimFault::Short)
-            block.resize(kShortReplyLength);
-        out.insert(out.end(), block.begin(), block.end());
+        sendBlock(std::move(block), out);
     }
+}
+
+void SimDevice::handleChip(const ChipCommand& command, std::span<const std::uint8_t> f,
+                           Bytes& out) {
+    if (m_fault.kind == SimFault::Silent)
+        return;
+    if (!checksumHolds(f)) {
+        if (command.op != ChipCommand::Read)
+            out.push_back(kChipNak);
+        return;
+    }
+    std::size_t at = command.stg.size();
+    if (command.op == ChipCommand::Erase) {
+        const std::size_t bank = f[at];
+        if ((bank + 1) * kSimBankSize > m_chip.size()) {
+            out.push_back(kChipNak);
+            return;
+        }
+        std::fill_n(m_chip.begin() + static_cast<long>(bank * kSimBankSize), kSimBankSize, 0xFF);
+        out.push_back(kChipAck);
+        return;
+    }
+    ++at; // the N byte
+    std::size_t address = 0;
+    if (command.mmsb)
+        address |= std::size_t{f[at++]} << 16;
+    if (command.msb)
+        address |= std::size_t{f[at++]} << 8;
+    if (command.lsb)
+        address |= f[at++];
+    if (command.op == ChipCommand::Write) {
+        ++m_writeFrames;
+        if ((m_fault.kind == SimFault::RefuseBlock && m_writeFrames == m_fault.value) ||
+            address + 256 > m_chip.size()) {
+            out.push_back(kChipNak);
+            return;
+        }
+        std::copy_n(f.begin() + static_cast<long>(at), 256,
+                    m_chip.begin() + static_cast<long>(address));
+        out.push_back(kChipAck);
+        return;
+    }
+    Bytes block(256, 0xFF);
+    for (std::size_t i = 0; i < block.size() && address + i < m_chip.size(); ++i)
+        block[i] = m_chip[address + i];
+    sendBlock(std::move(block), out);
+}
+
+void SimDevice::sendBlock(Bytes block, Bytes& out) const {
+    std::uint8_t sum = FrameChecksum(block);
+    if (m_fault.kind == SimFault::BadChecksum)
+        sum = static_cast<std::uint8_t>(sum + 1);
+    block.push_back(sum);
+    if (m_fault.kind == SimFault::Short)
+        block.resize(kShortReplyLength);
+    out.insert(out.end(), block.begin(), block.end());
 }
 
 } // namespace calvane::devsim

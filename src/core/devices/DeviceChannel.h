@@ -2,6 +2,7 @@
 
 #include "devices/DeviceProtocol.h"
 #include "devices/SerialLink.h"
+#include "util/FileIO.h"
 
 #include <memory>
 #include <vector>
@@ -36,6 +37,11 @@ struct EmulatorChannel : DeviceChannel {
 struct ProgrammerChannel : DeviceChannel {
     bool Zelt1Connected = false;
     DeviceIdent ident{};
+    // The window's device buffer: what the last chip read brought (empty before the first).
+    Bytes deviceBuffer;
+    // Start and end of the window's last programmer operation (DeviceClock milliseconds).
+    std::int64_t lastStartMs = 0;
+    std::int64_t lastEndMs = 0;
 
     bool connected() const { return Zelt1Connected; }
     void disconnect();
