@@ -33,7 +33,8 @@ struct SimFault {
         Short,       // block reads answer only part of their 257 bytes
         BadChecksum, // block reads carry a wrong checksum
         DieAfter,    // the device goes away once it has received `value` bytes
-        RefuseBlock, // write frame number `value` (from 1) is neither stored nor acknowledged
+        RefuseBlock, // write frame number `value` (from 1) is not stored; an emulator does not
+                     // acknowledge it, the programmer answers it 'F'
     } kind = None;
     long value = 0;
 };

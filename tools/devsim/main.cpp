@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +14,16 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <poll.h>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -27,6 +33,7 @@ using namespace calvane::devsim;
 constexpr const char* kUsage =
     R"(usage: devsim [--device varno|varno2|zelt1|trel1] [--link PATH] [--baud N]
               [--speed 921600|115200] [--fault FAULT] [--dump DIR]
+              [--chip-size BYTES] [--chip-file FILE] [--table-tsv FILE]
 
 Opens a pseudo-terminal, prints its path and answers on it as the device does (varno2 by
 default) until it is stopped (SIGINT, SIGTERM).
@@ -39,9 +46,15 @@ default) until it is stopped (SIGINT, SIGTERM).
                  short          answer block reads with only part of the block
                  bad-checksum   answer block reads with a wrong checksum
                  die-after=N    vanish once N bytes have been received
-                 refuse-block=N neither store nor acknowledge write frame N (from 1)
-  --dump DIR     write DIR/bank0.bin..bank7.bin (64 KB each) and DIR/state.txt at exit and on
-                 SIGUSR1; state.txt is written last
+                 refuse-block=N neither store nor acknowledge write frame N (from 1);
+                                the zelt1 answers it 'F'
+  --dump DIR     write DIR/bank0.bin..bank7.bin (64 KB each; zelt1: DIR/chip.bin) and
+                 DIR/state.txt at exit and on SIGUSR1; state.txt is written last
+The programmer (zelt1):
+  --chip-size BYTES  the chip's size, decimal or 0x hexadecimal (default 0x80000)
+  --chip-file FILE   the chip's first bytes (the rest stays erased, 0xFF)
+  --table-tsv FILE   the command table whose rows define the frames: tab-separated
+                     columns as in zelt1_config.xls, header row first
 )";
 
 volatile std::sig_atomic_t g_dumpRequested = 0;
@@ -163,9 +176,14 @@ void dump(const SimDevice& device, const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     bool ok = true;
-    for (int n = 0; n < kSimBankCount; ++n) {
-        const Bytes& bank = device.bank(n);
-        ok = writeFile(dir / ("bank" + std::to_string(n) + ".bin"), bank.data(), bank.size()) && ok;
+    if (device.kind() == SimKind::Zelt1) {
+        ok = writeFile(dir / "chip.bin", device.chip().data(), device.chip().size());
+    } else {
+        for (int n = 0; n < kSimBankCount; ++n) {
+            const Bytes& bank = device.bank(n);
+            ok = writeFile(dir / ("bank" + std::to_string(n) + ".bin"), bank.data(), bank.size()) &&
+                 ok;
+        }
     }
     const std::string state = "rw-bank " + std::to_string(device.rwBank()) + "\npersistent-bank " +
                               std::to_string(device.persistentBank()) + "\nwrite-frames " +
@@ -180,6 +198,47 @@ int usage(const char* problem) {
     return 2;
 }
 
+// A size given in decimal or with a 0x prefix; nothing for anything else or 0.
+std::optional<std::size_t> parseSize(const std::string& text) {
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string_view digits = std::string_view(text).substr(hex ? 2 : 0);
+    std::size_t value = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+        value == 0)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The rows of a tab-separated command table, header row first ("\r\n" line ends accepted).
+std::vector<DeviceCommand> rowsFromTsv(const std::string& text) {
+    CommandTable table;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line); // the header row
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        TextGrid::Row cells;
+        std::istringstream fields(line);
+        for (std::string cell; std::getline(fields, cell, '\t');)
+            cells.push_back(cell);
+        table.grid().appendRow(std::move(cells));
+    }
+    std::vector<DeviceCommand> rows;
+    for (int r = 1; r < table.grid().rowCount(); ++r)
+        rows.push_back(table.command(r));
+    return rows;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +248,9 @@ int main(int argc, char** argv) {
     std::string dumpDir;
     long baud = 0;
     int speed = kBaud921600;
+    std::size_t chipSize = kSimChipSize;
+    std::string chipFile;
+    std::string tableTsv;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
@@ -216,6 +278,15 @@ int main(int argc, char** argv) {
             baud = std::atol(value.c_str());
             if (baud <= 0)
                 return usage("--baud takes a positive number");
+        } else if (option == "--chip-size") {
+            const auto parsed = parseSize(value);
+            if (!parsed || *parsed > 0x1000000)
+                return usage("--chip-size takes a number of bytes from 1 to 0x1000000");
+            chipSize = *parsed;
+        } else if (option == "--chip-file") {
+            chipFile = value;
+        } else if (option == "--table-tsv") {
+            tableTsv = value;
         } else if (option == "--speed") {
             speed = std::atoi(value.c_str());
             if (speed != kBaud921600 && speed != kBaud115200)
@@ -223,6 +294,25 @@ int main(int argc, char** argv) {
         } else {
             return usage(("unknown option " + option).c_str());
         }
+    }
+
+    // The programmer's chip and command rows, read before the line opens so that a bad file
+    // ends the program before it has printed a path.
+    std::string chipStart;
+    if (!chipFile.empty()) {
+        const std::optional<std::string> contents = slurp(chipFile);
+        if (!contents || contents->size() > chipSize)
+            return usage(("cannot read " + chipFile + ", or it is larger than the chip").c_str());
+        chipStart = *contents;
+    }
+    // A zelt1_config.xls workbook (--table) is read here too once devsim links the workbook
+    // library; --table-tsv is its plain-text twin.
+    std::vector<DeviceCommand> commands;
+    if (!tableTsv.empty()) {
+        const std::optional<std::string> contents = slurp(tableTsv);
+        if (!contents)
+            return usage(("cannot read " + tableTsv).c_str());
+        commands = rowsFromTsv(*contents);
     }
 
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -269,6 +359,11 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     SimDevice device(kind, speed, fault);
+    if (kind == SimKind::Zelt1) {
+        device.chip().assign(chipSize, 0xFF);
+        std::copy(chipStart.begin(), chipStart.end(), device.chip().begin());
+        device.setProgrammerCommands(commands);
+    }
     Pacer pacer(baud);
     std::int64_t lastByteNs = nowNs();
     std::uint8_t buffer[4096];
