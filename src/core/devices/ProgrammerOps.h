@@ -31,11 +31,12 @@ struct ChipReadOutcome {
     std::filesystem::path file;
 };
 
-// The three programmer items of a data editor window. Each closes every window's programmer
-// channel, opens this window's from the stored port or searches for it, selects its rows from
-// the table and runs. Messages go to the context's sink; nothing is sent when no device
-// answers, the table has no usable row, or a row would run past the device buffer or the
-// image (the message names the row).
+// The three programmer items of a data editor window. Each selects its rows from the table and
+// checks them, then closes every window's programmer channel, opens this window's from the
+// stored port or searches for it, and runs. Messages go to the context's sink. A table without
+// a usable row, or a row that holds no number where one is needed or would run past the device
+// buffer or the image, is refused before any port is touched (the message names the row);
+// nothing but the identification is sent when no programmer answers.
 ChipReadOutcome ReadCalibrationData(DeviceContext& context, DeviceChannels& channels,
                                     const CommandTable& table, BinImage& image,
                                     const AskChipFile& askFile);
