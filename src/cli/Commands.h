@@ -19,5 +19,6 @@ int runTag(const Words& words);
 int runDevices(const Words& words);
 int runEmu(const Words& words);
 int runSettings(const Words& words);
+int runXls(const Words& words);
 
 } // namespace calvane::cli

@@ -62,6 +62,11 @@ device:Configuration/WriteDelay, device:Ports/COM1)
   settings get KEY                      print one value (its default when not stored)
   settings set KEY VALUE                store a value
 
+Workbooks (Excel 97-2003 .xls)
+  xls dump FILE [--sheet NAME]          print a sheet (the first by default), tab-separated
+  xls put FILE --sheet NAME TSV         put tab-separated rows into sheet NAME (replacing the
+                                        sheet of that name or inserted first), keep the others
+
 Exit status: 0 success, 1 failure (one line on stderr), 2 wrong usage.
 )";
 
@@ -84,6 +89,7 @@ int main(int argc, char** argv) {
         {"burn", runBurn},         {"swap", runSwap},     {"def", runDef},
         {"link", runLink},         {"hex", runHex},       {"tag", runTag},
         {"devices", runDevices},   {"emu", runEmu},       {"settings", runSettings},
+        {"xls", runXls},
     };
     const auto command = commands.find(all[0]);
     if (command == commands.end()) {
