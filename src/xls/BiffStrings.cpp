@@ -114,7 +114,8 @@ std::optional<std::string> recordString(const BiffRecord& record, std::size_t fl
     units.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
         units += width == 2 ? char16_t(record.u16(start + 2 * i)) : char16_t(record.u8(start + i));
-    return toUtf8(units);
+    // FreeXL hands texts over as C strings; a text read here ends where FreeXL's would.
+    return toUtf8(units.substr(0, units.find(u'\0')));
 }
 
 Result<std::uint32_t> checkSharedStrings(const std::vector<std::span<const std::uint8_t>>& parts) {

@@ -26,6 +26,7 @@ int fuzzBlock(const std::uint8_t* data, std::size_t size);
 int fuzzClipboard(const std::uint8_t* data, std::size_t size);
 int fuzzHexCells(const std::uint8_t* data, std::size_t size);
 int fuzzNumbers(const std::uint8_t* data, std::size_t size);
+int fuzzXls(const std::uint8_t* data, std::size_t size);
 
 // A target's name is also the name of its seed folder under tests/fuzz/corpus.
 struct Target {

@@ -5,7 +5,7 @@
 namespace calvane::fuzz {
 
 namespace {
-constexpr std::array<Target, 9> kTargets = {{
+constexpr std::array<Target, 10> kTargets = {{
     {"container", fuzzContainer},
     {"scrambled", fuzzScrambled},
     {"definition", fuzzDefinition},
@@ -15,6 +15,7 @@ constexpr std::array<Target, 9> kTargets = {{
     {"clipboard", fuzzClipboard},
     {"hexcells", fuzzHexCells},
     {"numbers", fuzzNumbers},
+    {"xls", fuzzXls},
 }};
 } // namespace
 
