@@ -442,18 +442,6 @@ private slots:
         QVERIFY(editor->close());
     }
 
-    void theProgrammerMenuSaysItIsNotThereYet() {
-        DataEditorWindow* editor = openFourBank();
-        QCOMPARE(chooseFromButton(editor->programmerButton(), {"Read Calibration Data"}),
-                 QStringList{"Read Calibration Data"});
-        QCOMPARE(editor->messageWindow()->windowTitle(), QStringLiteral("ZELT1 STATUS MESSAGES"));
-        QStringList items;
-        for (QAction* action : editor->programmerButton()->menu()->actions())
-            items << action->text();
-        QCOMPARE(items, (QStringList{"Read Calibration Data", "Write Calibration Data",
-                                     "Erase Chip", "", "Setup"}));
-    }
-
     void blockMessagesGoToTheMessageWindow() {
         DataEditorWindow* editor = openFourBank();
         editor->showTag("spark_base_table");

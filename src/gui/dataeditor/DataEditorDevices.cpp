@@ -1,15 +1,20 @@
-// The data editor's serial devices: the emulator and programmer tool buttons, the device
-// message window, running an operation without letting a second one start, and the
-// real-time hand-off after edits.
+// The data editor's serial devices: the emulator and programmer tool buttons, the programmer's
+// command table windows, the device message window, running an operation without letting a second
+// one start, and the real-time hand-off after edits.
 
 #include "DataEditorWindow.h"
 
 #include "devices/DeviceMessageWindow.h"
 #include "gui/AppContext.h"
+#include "platform/AnsiText.h"
+#include "programmer/CommandTableWindow.h"
 #include "widgets/GridView.h"
 
+#include "devices/CommandTable.h"
 #include "devices/DeviceContext.h"
 #include "devices/EmulatorOps.h"
+#include "devices/ProgrammerOps.h"
+#include "xls/CommandTableFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +26,8 @@
 #include <QTreeWidget>
 
 namespace calvane {
+
+namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kEmulatorCaption = "VARNO STATUS MESSAGES";
@@ -155,23 +162,71 @@ void DataEditorWindow::buildEmulatorMenu(QMenu* menu) {
 }
 
 void DataEditorWindow::buildProgrammerMenu(QMenu* menu) {
-    // The programmer's operations run from its command table, which this window cannot
-    // reach yet: the items are there and say so by being disabled.
-    const QString notYet = QStringLiteral("The programmer's operations are not available yet");
-    for (const auto& [text, name] : {std::pair{"Read Calibration Data", "ReadCalibrationData1"},
-                                     std::pair{"Write Calibration Data", "WriteCalibrationData2"},
-                                     std::pair{"Erase Chip", "EraseChip1"}, std::pair{"", ""},
-                                     std::pair{"Setup", "ZELT1Setup1"}}) {
-        if (!*text) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* item = addItem(menu, QLatin1String(text), name);
-        item->setEnabled(false);
-        item->setStatusTip(notYet);
-        item->setToolTip(notYet);
-    }
-    menu->setToolTipsVisible(true);
+    auto* read = addItem(menu, QStringLiteral("Read Calibration Data"), "ReadCalibrationData1");
+    connect(read, &QAction::triggered, this, &DataEditorWindow::readChip);
+    auto* write = addItem(menu, QStringLiteral("Write Calibration Data"), "WriteCalibrationData2");
+    connect(write, &QAction::triggered, this, [this] {
+        programmerCommand([this](DeviceContext& c, const CommandTable& table) {
+            return WriteCalibrationData(c, m_channels, table, m_document.image());
+        });
+    });
+    auto* erase = addItem(menu, QStringLiteral("Erase Chip"), "EraseChip1");
+    connect(erase, &QAction::triggered, this, [this] {
+        programmerCommand([this](DeviceContext& c, const CommandTable& table) {
+            return EraseChipBanks(c, m_channels, table);
+        });
+    });
+    menu->addSeparator();
+    auto* setup = addItem(menu, QStringLiteral("Setup"), "ZELT1Setup1");
+    connect(setup, &QAction::triggered, this, &DataEditorWindow::showCommandTable);
+    m_deviceActions << read << write << erase;
+}
+
+CommandTableWindow* DataEditorWindow::showCommandTable() {
+    // Each Setup opens another editor of the table; this window owns them all.
+    auto* window = new CommandTableWindow(m_context, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    return window;
+}
+
+void DataEditorWindow::programmerCommand(const ProgrammerOperation& operation) {
+    if (!m_document.loaded() || !commitEdits())
+        return;
+    runDeviceOperation(
+        [this, &operation](DeviceContext& c) {
+            // The table as saved: edits still open in a table window are not the device's yet.
+            CommandTable table;
+            const auto loaded = xls::loadCommandTable(commandTableFile(m_context), table);
+            if (!loaded) {
+                c.report(loaded.message());
+                return loaded.status();
+            }
+            return operation(c, table);
+        },
+        DeviceWork::MenuCommand);
+}
+
+void DataEditorWindow::readChip() {
+    ChipReadOutcome outcome;
+    const AskChipFile askFile = [this]() -> std::optional<fs::path> {
+        const QString chosen =
+            m_context.dialogs.saveFile(this, tr("Save As"), QStringLiteral("Binary File|*.BIN"),
+                                       m_context.folder.bins(), QString());
+        if (chosen.isEmpty())
+            return std::nullopt;
+        return fs::path(chosen.toStdString());
+    };
+    programmerCommand([&](DeviceContext& c, const CommandTable& table) {
+        outcome = ReadCalibrationData(c, m_channels, table, m_document.image(), askFile);
+        return outcome.status;
+    });
+    if (outcome.target != ChipReadTarget::Editor)
+        return;
+    // The chip's bytes are the image now: the grid shows them and closing asks to save.
+    if (!m_current.name.empty())
+        showTag(fromAnsi(m_current.name));
+    updateModified();
 }
 
 void DataEditorWindow::prepareEmulatorMenu() {

@@ -29,6 +29,8 @@ namespace calvane {
 
 struct AppContext;
 class ClickableLabel;
+class CommandTable;
+class CommandTableWindow;
 class DefinitionEditorWindow;
 class DeviceContext;
 class DeviceMessageWindow;
@@ -112,6 +114,8 @@ public:
     QToolButton* programmerButton() const { return m_programmerButton; }
     // True while one of this window's device operations runs.
     bool deviceBusy() const { return m_deviceBusy; }
+    // The programmer's "Setup": another command table window, owned by this one.
+    CommandTableWindow* showCommandTable();
 
 signals:
     // Emitted when a load failed and the window is about to close.
@@ -165,6 +169,11 @@ private:
                             DeviceWork work);
     // An emulator menu item: pending typed cells reach the image first.
     void emulatorCommand(const std::function<Status(DeviceContext&)>& operation);
+    // A programmer menu item, run on the command table as its file holds it now.
+    using ProgrammerOperation = std::function<Status(DeviceContext&, const CommandTable&)>;
+    void programmerCommand(const ProgrammerOperation& operation);
+    // "Read Calibration Data": a read into the image shows the tag again from the new bytes.
+    void readChip();
     // After an edit in real-time mode: the bytes of the tag that changed go to the emulator.
     void handOff(const EditResult& result);
     void showDeviceLines(const std::vector<std::string>& lines);
