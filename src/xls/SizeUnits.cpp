@@ -26,7 +26,9 @@ std::uint16_t rowTwipsFromPixels(int pixels) {
 }
 
 int pixelsFromRowTwips(std::uint16_t twips) {
-    return (int(twips) + kTwipsPerPixel / 2) / kTwipsPerPixel;
+    // A taller row, which no spreadsheet makes, reads as the tallest that can be written.
+    const int clamped = std::min(int(twips), kMaxRowTwips);
+    return (clamped + kTwipsPerPixel / 2) / kTwipsPerPixel;
 }
 
 } // namespace calvane::xls

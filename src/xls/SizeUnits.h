@@ -11,7 +11,7 @@
 //   twips = pixels × 15,  pixels = round(twips / 15).
 //
 // Pixels outside what the fields can hold are clamped: widths to 0…1792, heights to 0…546
-// (8,192 twips, a spreadsheet's tallest row).
+// (8,192 twips, a spreadsheet's tallest row); a taller row in a file reads as 546.
 
 #include <cstdint>
 
