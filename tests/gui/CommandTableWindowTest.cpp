@@ -453,6 +453,8 @@ private slots:
         QVERIFY(shown->isGroupHeader(4));
         QCOMPARE(shown->index(4, 0).data().toString(), QStringLiteral("NO (2)"));
         QCOMPARE(shown->index(5, kCommandCol).data().toString(), QStringLiteral("WRITE"));
+        // Rows under the groups are as tall as they were before.
+        QCOMPARE(grid()->rowHeight(6), grid()->rowHeight(2));
 
         // Typing keeps the groups; a header click sorts and shows the rows plainly.
         QWidget* editor = typeIntoCell(grid(), 5, kNCol, "2");

@@ -297,6 +297,7 @@ void CommandTableWindow::groupByColumn() {
     for (int row = 1; row < m_rows->rowCount(); ++row)
         if (m_rows->isGroupHeader(row))
             m_view->setSpan(row, 0, 1, m_rows->columnCount());
+    m_view->fitRowHeights(kRowPadding);
 }
 
 void CommandTableWindow::sortByColumn(int column) {
