@@ -20,5 +20,6 @@ int runDevices(const Words& words);
 int runEmu(const Words& words);
 int runSettings(const Words& words);
 int runXls(const Words& words);
+int runProg(const Words& words);
 
 } // namespace calvane::cli

@@ -55,6 +55,10 @@ group, else /dev/ttyUSB*, ttyACM*, ttyS*; device message lines go to stdout)
   emu init-bank default|ford|gm|honda   set the bank the emulator starts with
   emu set-static-bank N                 select bank N (0-7) as the read/write bank
   emu disable                           let the emulator go (reports nothing)
+  prog read BIN-OUT [--table FILE.xls]  read the chip with the table's READ row into BIN-OUT
+  prog write BIN [--table FILE.xls]     write BIN with every WRITE row, then read it back
+  prog erase [--table FILE.xls]         erase the banks of the table's ERASE row
+                                        (the table: zelt1_config.xls in the program folder)
 
 Settings (both keys; KEY is [main:|device:][SECTION/]NAME, e.g. ReadDelay,
 device:Configuration/WriteDelay, device:Ports/COM1)
@@ -89,7 +93,7 @@ int main(int argc, char** argv) {
         {"burn", runBurn},         {"swap", runSwap},     {"def", runDef},
         {"link", runLink},         {"hex", runHex},       {"tag", runTag},
         {"devices", runDevices},   {"emu", runEmu},       {"settings", runSettings},
-        {"xls", runXls},
+        {"xls", runXls},           {"prog", runProg},
     };
     const auto command = commands.find(all[0]);
     if (command == commands.end()) {

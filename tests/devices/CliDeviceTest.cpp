@@ -1,8 +1,8 @@
 // calvane-cli against simulated devices on pseudo-terminals: the bytes really cross a serial
 // line, and the emulator's memory is checked in the simulator's dumps.
 
-#include "../cli/support/CliRunner.h"
-#include "support/SimProcess.h"
+#include "support/CliDeviceFixture.h"
+#include "support/MessageLines.h"
 
 #include "image/BinImage.h"
 
@@ -15,55 +15,6 @@ namespace calvane::test {
 namespace {
 
 const std::string kExamples = std::string(CALVANE_SOURCE_DIR) + "/examples/bins/";
-
-// The lines of an output without their "%02d:%02d:%02d:%03d " time stamps.
-std::vector<std::string> messageTexts(const std::string& out) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < out.size()) {
-        const std::size_t end = out.find('\n', start);
-        const std::string line = out.substr(start, end - start);
-        lines.push_back(line.size() >= 13 && line[2] == ':' ? line.substr(13) : line);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return lines;
-}
-
-// Simulators on COM1, COM2, ... (through CALVANE_PORTS) and settings of the test's own.
-class CliDeviceTest : public CliFolderTest {
-protected:
-    void SetUp() override {
-        CALVANE_REQUIRE_PTY();
-        ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-        ::unsetenv("CALVANE_HOME");
-    }
-    void TearDown() override {
-        sims.clear();
-        ::unsetenv("CALVANE_PORTS");
-        ::unsetenv("XDG_CONFIG_HOME");
-    }
-
-    // Starts a simulator on the next port; extra holds its further options.
-    SimProcess& attach(const std::string& device, std::vector<std::string> extra = {}) {
-        const std::string link = path("port" + std::to_string(sims.size() + 1));
-        std::vector<std::string> args = {"--device", device, "--link", link};
-        args.insert(args.end(), extra.begin(), extra.end());
-        sims.push_back(std::make_unique<SimProcess>(args));
-        ports += (ports.empty() ? "" : ",") + link;
-        ::setenv("CALVANE_PORTS", ports.c_str(), 1);
-        return *sims.back();
-    }
-
-    void setting(const std::string& key, const std::string& value) {
-        const CliRun set = cli({"settings", "set", key, value});
-        ASSERT_EQ(set.status, 0) << set.err;
-    }
-
-    std::vector<std::unique_ptr<SimProcess>> sims;
-    std::string ports;
-};
 
 TEST_F(CliDeviceTest, DevicesListsEveryDeviceInSearchOrderAndStoresTheirPorts) {
     attach("varno2");

@@ -2,6 +2,7 @@
 // can be tried and tested without the hardware.
 
 #include "SimDevice.h"
+#include "xls/CommandTableFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -33,7 +34,7 @@ using namespace calvane::devsim;
 constexpr const char* kUsage =
     R"(usage: devsim [--device varno|varno2|zelt1|trel1] [--link PATH] [--baud N]
               [--speed 921600|115200] [--fault FAULT] [--dump DIR]
-              [--chip-size BYTES] [--chip-file FILE] [--table-tsv FILE]
+              [--chip-size BYTES] [--chip-file FILE] [--table FILE.xls | --table-tsv FILE]
 
 Opens a pseudo-terminal, prints its path and answers on it as the device does (varno2 by
 default) until it is stopped (SIGINT, SIGTERM).
@@ -53,8 +54,9 @@ default) until it is stopped (SIGINT, SIGTERM).
 The programmer (zelt1):
   --chip-size BYTES  the chip's size, decimal or 0x hexadecimal (default 0x80000)
   --chip-file FILE   the chip's first bytes (the rest stays erased, 0xFF)
-  --table-tsv FILE   the command table whose rows define the frames: tab-separated
-                     columns as in zelt1_config.xls, header row first
+  --table FILE.xls   the command table whose rows define the frames (zelt1_config.xls,
+                     its first sheet, as the editor reads it)
+  --table-tsv FILE   the same as tab-separated rows, header row first
 )";
 
 volatile std::sig_atomic_t g_dumpRequested = 0;
@@ -218,6 +220,13 @@ std::optional<std::string> slurp(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+std::vector<DeviceCommand> commandsOf(const CommandTable& table) {
+    std::vector<DeviceCommand> rows;
+    for (int r = 1; r < table.grid().rowCount(); ++r)
+        rows.push_back(table.command(r));
+    return rows;
+}
+
 // The rows of a tab-separated command table, header row first ("\r\n" line ends accepted).
 std::vector<DeviceCommand> rowsFromTsv(const std::string& text) {
     CommandTable table;
@@ -233,10 +242,7 @@ std::vector<DeviceCommand> rowsFromTsv(const std::string& text) {
             cells.push_back(cell);
         table.grid().appendRow(std::move(cells));
     }
-    std::vector<DeviceCommand> rows;
-    for (int r = 1; r < table.grid().rowCount(); ++r)
-        rows.push_back(table.command(r));
-    return rows;
+    return commandsOf(table);
 }
 
 } // namespace
@@ -250,6 +256,7 @@ int main(int argc, char** argv) {
     int speed = kBaud921600;
     std::size_t chipSize = kSimChipSize;
     std::string chipFile;
+    std::string tableXls;
     std::string tableTsv;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
@@ -285,6 +292,8 @@ int main(int argc, char** argv) {
             chipSize = *parsed;
         } else if (option == "--chip-file") {
             chipFile = value;
+        } else if (option == "--table") {
+            tableXls = value;
         } else if (option == "--table-tsv") {
             tableTsv = value;
         } else if (option == "--speed") {
@@ -305,10 +314,15 @@ int main(int argc, char** argv) {
             return usage(("cannot read " + chipFile + ", or it is larger than the chip").c_str());
         chipStart = *contents;
     }
-    // A zelt1_config.xls workbook (--table) is read here too once devsim links the workbook
-    // library; --table-tsv is its plain-text twin.
     std::vector<DeviceCommand> commands;
-    if (!tableTsv.empty()) {
+    if (!tableXls.empty()) {
+        CommandTable table;
+        const Result<bool> loaded = xls::loadCommandTable(tableXls, table);
+        if (!loaded || !loaded.value())
+            return usage(
+                ("cannot read " + tableXls + (loaded ? "" : ": " + loaded.message())).c_str());
+        commands = commandsOf(table);
+    } else if (!tableTsv.empty()) {
         const std::optional<std::string> contents = slurp(tableTsv);
         if (!contents)
             return usage(("cannot read " + tableTsv).c_str());

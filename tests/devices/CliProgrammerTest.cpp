@@ -1,0 +1,116 @@
+// calvane-cli's programmer commands against the simulated ZELT1 on a pseudo-terminal: the
+// command table is a workbook made with `xls put`, the simulator takes its frames from the
+// same workbook, and the chip is checked in the simulator's dump.
+
+#include "support/CliDeviceFixture.h"
+#include "support/MessageLines.h"
+
+#include "image/BinImage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+namespace calvane::test {
+namespace {
+
+const std::string kExamples = std::string(CALVANE_SOURCE_DIR) + "/examples/bins/";
+
+// A 27C512-class chip holding a one-bank EEC-IV image: chip 0x2000-0xFFFF is image 0-0xDFFF.
+// The grey row would read a whole 4-bank chip; it is not used.
+const char* const kTable =
+    "USE_DEVICE\tDEVICE\tTYPE\tCOMMAND\tCOMMAND_STG\tN\tUSE_MMSB\tMMSB\tUSE_MSB\tMSB\tUSE_LSB\t"
+    "LSB\tNBYTES\tBUFFER_START\tBUFFER_END\tACK\tNOTES\n"
+    "NO\tZELT1\tAM29F040\tREAD\tZR\t4\tYES\t00\tYES\t20\tYES\t00\t7E000\t0\t7DFFF\t"
+    "SAVE_TO_DISK\twhole chip\n"
+    "YES\tZELT1\tSST27SF512\tREAD\tZR\t1\tNO\t0\tYES\t20\tYES\t00\tE000\t0\tDFFF\t"
+    "SAVE_TO_EDITOR\t\n"
+    "YES\tZELT1\tSST27SF512\tWRITE\tZW\t1\tNO\t0\tYES\t20\tYES\t00\tE000\t0\tDFFF\tO\t\n"
+    "YES\tZELT1\tSST27SF512\tERASE\tZE\t0\tNO\t0\tNO\t0\tNO\t0\t0\t0\t0\tO\t\n";
+
+class CliProgrammerTest : public CliDeviceTest {
+protected:
+    // The workbook `table.xls` from tab-separated rows.
+    std::string makeTable(const std::string& rows) {
+        std::ofstream(dir / "table.tsv", std::ios::binary) << rows;
+        const CliRun put =
+            cli({"xls", "put", path("table.xls"), "--sheet", "config", path("table.tsv")});
+        EXPECT_EQ(put.status, 0) << put.err;
+        return path("table.xls");
+    }
+
+    // A 64 KB chip on COM1 that takes its frames from the table.
+    SimProcess& attachProgrammer(const std::string& table) {
+        return attach("zelt1",
+                      {"--table", table, "--chip-size", "0x10000", "--dump", path("dump")});
+    }
+};
+
+TEST_F(CliProgrammerTest, WriteReadAndEraseGoThroughTheChip) {
+    const std::string table = makeTable(kTable);
+    ASSERT_TRUE(attachProgrammer(table).started());
+    const std::string bin = kExamples + "eec4_a9l.bin";
+    auto image = BinImage::load(bin, 1);
+    ASSERT_TRUE(image) << image.message();
+    const auto imageBytes = image->imageBytes();
+
+    const CliRun write = cli({"prog", "write", bin, "--table", table});
+    ASSERT_EQ(write.status, 0) << write.out << write.err;
+    const std::vector<std::string> lines = messageTexts(write.out);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.front(), "Writing 57344 Bytes to 02000 SST27SF512...");
+    EXPECT_EQ(lines.back(), "Verify OK: the chip holds the image");
+    ASSERT_TRUE(sims.front()->dump(dir / "dump"));
+    const std::vector<unsigned char> chip = readBytes(dir / "dump" / "chip.bin");
+    ASSERT_EQ(chip.size(), 0x10000u);
+    EXPECT_TRUE(std::all_of(chip.begin(), chip.begin() + 0x2000, [](auto b) { return b == 0xFF; }));
+    EXPECT_TRUE(std::equal(chip.begin() + 0x2000, chip.end(), imageBytes.begin()));
+
+    // The command line has no editor: the bytes go to the named file.
+    const CliRun read = cli({"prog", "read", path("chip.bin"), "--table", table});
+    ASSERT_EQ(read.status, 0) << read.out << read.err;
+    EXPECT_EQ(messageTexts(read.out).front(), "Reading 57344 Bytes from SST27SF512...");
+    EXPECT_EQ(messageTexts(read.out).back(), "Saved As: chip.bin");
+    const std::vector<unsigned char> file = readBytes(dir / "chip.bin");
+    ASSERT_EQ(file.size(), 0xE000u);
+    EXPECT_TRUE(std::equal(file.begin(), file.end(), imageBytes.begin()));
+
+    const CliRun erase = cli({"prog", "erase", "--table", table});
+    ASSERT_EQ(erase.status, 0) << erase.out << erase.err;
+    const std::vector<std::string> erased = messageTexts(erase.out);
+    ASSERT_EQ(erased.size(), 3u);
+    EXPECT_EQ(erased[0], "Erasing 1 Banks from SST27SF512...");
+    EXPECT_EQ(erased[1].rfind("Bank 0 Erased in ", 0), 0u) << erased[1];
+    EXPECT_EQ(erased[2].rfind("Erase Execution Time was ", 0), 0u) << erased[2];
+    ASSERT_TRUE(sims.front()->dump(dir / "dump"));
+    const std::vector<unsigned char> blank = readBytes(dir / "dump" / "chip.bin");
+    EXPECT_TRUE(std::all_of(blank.begin(), blank.end(), [](auto b) { return b == 0xFF; }));
+}
+
+TEST_F(CliProgrammerTest, TablesThatCannotWorkSendNothing) {
+    // No table in the program folder: an empty table, and the operation says what is missing.
+    ::setenv("CALVANE_HOME", dir.path().c_str(), 1);
+    ::setenv("CALVANE_PORTS", path("nothing-here").c_str(), 1);
+    CliRun run = cli({"prog", "read", path("out.bin")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no usable READ row"), std::string::npos) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.bin"));
+
+    // A table named on the command line must exist.
+    run = cli({"prog", "erase", "--table", path("missing.xls")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "calvane-cli: " + path("missing.xls") + ": no such command table\n");
+
+    // A usable table but no programmer on any port.
+    const std::string table = makeTable(kTable);
+    run = cli({"prog", "erase", "--table", table});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(messageTexts(run.out),
+              std::vector<std::string>{"ZELT1 Device Not Found.  Check connections."});
+    ::unsetenv("CALVANE_HOME");
+}
+
+} // namespace
+} // namespace calvane::test
