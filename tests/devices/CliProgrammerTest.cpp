@@ -1,6 +1,6 @@
 // calvane-cli's programmer commands against the simulated ZELT1 on a pseudo-terminal: the
-// command table is a workbook made with `xls put`, the simulator takes its frames from the
-// same workbook, and the chip is checked in the simulator's dump.
+// simulator takes its frames from the same workbook as the commands, and the chip is checked
+// in the simulator's dump.
 
 #include "support/CliDeviceFixture.h"
 #include "support/MessageLines.h"
@@ -11,36 +11,18 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 
 namespace calvane::test {
 namespace {
 
 const std::string kExamples = std::string(CALVANE_SOURCE_DIR) + "/examples/bins/";
 
-// A 27C512-class chip holding a one-bank EEC-IV image: chip 0x2000-0xFFFF is image 0-0xDFFF.
-// The grey row would read a whole 4-bank chip; it is not used.
-const char* const kTable =
-    "USE_DEVICE\tDEVICE\tTYPE\tCOMMAND\tCOMMAND_STG\tN\tUSE_MMSB\tMMSB\tUSE_MSB\tMSB\tUSE_LSB\t"
-    "LSB\tNBYTES\tBUFFER_START\tBUFFER_END\tACK\tNOTES\n"
-    "NO\tZELT1\tAM29F040\tREAD\tZR\t4\tYES\t00\tYES\t20\tYES\t00\t7E000\t0\t7DFFF\t"
-    "SAVE_TO_DISK\twhole chip\n"
-    "YES\tZELT1\tSST27SF512\tREAD\tZR\t1\tNO\t0\tYES\t20\tYES\t00\tE000\t0\tDFFF\t"
-    "SAVE_TO_EDITOR\t\n"
-    "YES\tZELT1\tSST27SF512\tWRITE\tZW\t1\tNO\t0\tYES\t20\tYES\t00\tE000\t0\tDFFF\tO\t\n"
-    "YES\tZELT1\tSST27SF512\tERASE\tZE\t0\tNO\t0\tNO\t0\tNO\t0\t0\t0\t0\tO\t\n";
+// The bundled table: a 27C512-class chip holding one EEC-IV bank (chip 0x2000-0xFFFF is
+// image 0-0xDFFF), with a grey READ row to the disk that must be passed over.
+const std::string kExampleTable = std::string(CALVANE_SOURCE_DIR) + "/examples/zelt1_config.xls";
 
 class CliProgrammerTest : public CliDeviceTest {
 protected:
-    // The workbook `table.xls` from tab-separated rows.
-    std::string makeTable(const std::string& rows) {
-        std::ofstream(dir / "table.tsv", std::ios::binary) << rows;
-        const CliRun put =
-            cli({"xls", "put", path("table.xls"), "--sheet", "config", path("table.tsv")});
-        EXPECT_EQ(put.status, 0) << put.err;
-        return path("table.xls");
-    }
-
     // A 64 KB chip on COM1 that takes its frames from the table.
     SimProcess& attachProgrammer(const std::string& table) {
         return attach("zelt1",
@@ -49,7 +31,7 @@ protected:
 };
 
 TEST_F(CliProgrammerTest, WriteReadAndEraseGoThroughTheChip) {
-    const std::string table = makeTable(kTable);
+    const std::string& table = kExampleTable;
     ASSERT_TRUE(attachProgrammer(table).started());
     const std::string bin = kExamples + "eec4_a9l.bin";
     auto image = BinImage::load(bin, 1);
@@ -104,8 +86,7 @@ TEST_F(CliProgrammerTest, TablesThatCannotWorkSendNothing) {
     EXPECT_EQ(run.err, "calvane-cli: " + path("missing.xls") + ": no such command table\n");
 
     // A usable table but no programmer on any port.
-    const std::string table = makeTable(kTable);
-    run = cli({"prog", "erase", "--table", table});
+    run = cli({"prog", "erase", "--table", kExampleTable});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(messageTexts(run.out),
               std::vector<std::string>{"ZELT1 Device Not Found.  Check connections."});
