@@ -21,5 +21,6 @@ int runEmu(const Words& words);
 int runSettings(const Words& words);
 int runXls(const Words& words);
 int runProg(const Words& words);
+int runPointers(const Words& words);
 
 } // namespace calvane::cli

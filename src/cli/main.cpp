@@ -66,6 +66,10 @@ device:Configuration/WriteDelay, device:Ports/COM1)
   settings get KEY                      print one value (its default when not stored)
   settings set KEY VALUE                store a value
 
+Code analysis (BIN is loaded with the stored byte order)
+  pointers BIN                          print the calibration pointer table: its offset, then
+                                        per register the pointer, its base and image offset
+
 Workbooks (Excel 97-2003 .xls)
   xls dump FILE [--sheet NAME]          print a sheet (the first by default), tab-separated
   xls put FILE --sheet NAME TSV         put tab-separated rows into sheet NAME (replacing the
@@ -93,7 +97,7 @@ int main(int argc, char** argv) {
         {"burn", runBurn},         {"swap", runSwap},     {"def", runDef},
         {"link", runLink},         {"hex", runHex},       {"tag", runTag},
         {"devices", runDevices},   {"emu", runEmu},       {"settings", runSettings},
-        {"xls", runXls},           {"prog", runProg},
+        {"xls", runXls},           {"prog", runProg},     {"pointers", runPointers},
     };
     const auto command = commands.find(all[0]);
     if (command == commands.end()) {
