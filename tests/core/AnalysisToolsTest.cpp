@@ -1,0 +1,275 @@
+// The EEC-IV code tools of the tag popup: "Show 0x45 Loads" with its limiter chain, the
+// listing annotator, the jump table directives, the switch filter and the folder search.
+
+#include "EditFixture.h"
+#include "analysis/AnalysisReports.h"
+#include "support/SyntheticBin.h"
+#include "support/TempDir.h"
+#include "util/Format.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace calvane {
+namespace {
+
+namespace fs = std::filesystem;
+using analysis::Report;
+using test::makeDef;
+using test::putBytes;
+using test::putWord;
+
+// The calibration pointers of a 0xE000-byte EEC-IV image (CPU 0x2000 at offset 0): the A9L
+// words, except REG_F2 below REG_F0 and REG_FE near the top of the code's range, so that each
+// range test of the 0x45 listing has a side to fail on.
+constexpr std::uint16_t kF0 = 0x8C00;
+constexpr std::array<std::uint16_t, 8> kPointers = {kF0,    0x8BF0, 0x8FD6, 0x93A8,
+                                                    0x9430, 0x97A8, 0x9A7E, 0x9FF0};
+
+Bytes eecivImage(std::size_t length = 0xE000) {
+    Bytes image(length, 0x00);
+    for (std::size_t k = 0; k < kPointers.size(); ++k)
+        putWord(image, 0x22 + 2 * k, kPointers[k]);
+    return image;
+}
+
+// Tags at image offsets (CPU address − 0x2000).
+DefFile add45Def() {
+    return makeDef({{.name = "fuel_base_table", .addr = "6FE6", .type = "Table"},
+                    {.name = "rev_limiter_rpm", .addr = "6D20", .size = 2},
+                    {.name = "speed_limiter_mph", .addr = "6D24"}});
+}
+
+std::string add45(const Bytes& image, const DefFile& def = add45Def()) {
+    return analysis::Add45Loads(image, "/cars/a9l.bin", def).text;
+}
+
+// A test name from the case's description.
+template <typename Case> std::string caseName(const ::testing::TestParamInfo<Case>& param) {
+    std::string name = param.param.what;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+// ---- Show 0x45 Loads ---------------------------------------------------------------------
+
+TEST(Add45Loads, IsWrittenBesideTheBinWithTheSuffixAndOpened) {
+    const Report report = analysis::Add45Loads(eecivImage(), "/cars/a9l.bin", add45Def());
+    EXPECT_EQ(report.file, fs::path("/cars/a9l.bin_add45"));
+    EXPECT_TRUE(report.openViewer);
+    EXPECT_EQ(report.text, "");
+}
+
+struct Add45Case {
+    const char* what;
+    std::vector<std::uint8_t> code; // placed at 0x1000
+    const char* line;               // "" when nothing is listed
+};
+
+class Add45Pattern : public ::testing::TestWithParam<Add45Case> {};
+
+TEST_P(Add45Pattern, ListsTheLoadWhenItsRegisterAndAddressPass) {
+    Bytes image = eecivImage();
+    putBytes(image, 0x1000, GetParam().code);
+    EXPECT_EQ(add45(image), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, Add45Pattern,
+    ::testing::Values(
+        Add45Case{"add3 F4",
+                  {0x47, 0xF4, 0x10, 0x30, 0x32},
+                  "Code: 1000 add REG_32,REG_30,$10[REG_F4]   addr=8FE6 fuel_base_table\n"},
+        Add45Case{"addb3 F6",
+                  {0x57, 0xF6, 0x02, 0x30, 0x32},
+                  "Code: 1000 addb REG_32,REG_30,$02[REG_F6]  addr=93AA \n"},
+        Add45Case{"mulub F4",
+                  {0x5F, 0xF4, 0x10, 0x30, 0x32},
+                  "Code: 1000 mulub REG_32,REG_30,$10[REG_F4] addr=8FE6 fuel_base_table\n"},
+        Add45Case{"addb at F0",
+                  {0x77, 0xF2, 0x10, 0x34},
+                  "Code: 1000 addb REG_34,$10[REG_F2]    addr=8C00 \n"},
+        Add45Case{"addb below F0", {0x77, 0xF2, 0x0F, 0x34}, ""},
+        Add45Case{
+            "subb", {0x7B, 0xF8, 0x04, 0x36}, "Code: 1000 subb REG_36,$04[REG_F8]    addr=9434 \n"},
+        Add45Case{"subb below F0", {0x7B, 0xF2, 0x00, 0x36}, ""},
+        Add45Case{"add at the top",
+                  {0x67, 0xFE, 0x0E, 0x38},
+                  "Code: 1000 add REG_38, $0E[REG_FE]    addr=9FFE \n"},
+        Add45Case{"add past the top", {0x67, 0xFE, 0x0F, 0x38}, ""},
+        Add45Case{"add below F0",
+                  {0x67, 0xF2, 0x00, 0x38},
+                  "Code: 1000 add REG_38, $00[REG_F2]    addr=8BF0 \n"},
+        Add45Case{"sub anywhere",
+                  {0x6B, 0xFE, 0x20, 0x3A},
+                  "Code: 1000 sub REG_3A, $20[REG_FE]    addr=A010 \n"},
+        Add45Case{
+            "ld", {0xA3, 0xFA, 0x00, 0x3C}, "Code: 1000 ld1 REG_3C, $00[REG_FA]    addr=97A8 \n"},
+        Add45Case{"ld below F0", {0xA3, 0xF2, 0x0F, 0x3C}, ""},
+        Add45Case{"ld past the top", {0xA3, 0xFE, 0x0F, 0x3C}, ""},
+        Add45Case{"ldb",
+                  {0xB3, 0xF4, 0x10, 0x3C},
+                  "Code: 1000 ldb REG_3C, $10[REG_F4]    addr=8FE6 fuel_base_table\n"},
+        Add45Case{"ldbze",
+                  {0xAF, 0xFC, 0x02, 0x3C},
+                  "Code: 1000 ldbze REG_3C, $02[REG_FC]  addr=9A80 \n"},
+        Add45Case{
+            "divu", {0x8F, 0xF0, 0xFF, 0x3C}, "Code: 1000 divu REG_3C, $FF[REG_F0]   addr=8CFF \n"},
+        Add45Case{"divub past the top", {0x9F, 0xFE, 0x10, 0x3C}, ""},
+        Add45Case{"divub",
+                  {0x9F, 0xF6, 0x01, 0x3C},
+                  "Code: 1000 divub REG_3C, $01[REG_F6]  addr=93A9 \n"},
+        // Odd registers and FF hold no pointer.
+        Add45Case{"odd register", {0xA3, 0xF5, 0x00, 0x3C}, ""},
+        Add45Case{"register FF", {0x47, 0xFF, 0x00, 0x30, 0x32}, ""},
+        Add45Case{"not a calibration register", {0x6B, 0xEE, 0x00, 0x3A}, ""},
+        Add45Case{"add immediate",
+                  {0x45, 0xE6, 0x03, 0xF4, 0x30},
+                  "Code: 1000 add REG_30, REG_F4, #$03E6 addr=93BC cols:0 \n"},
+        Add45Case{"add immediate names the tag",
+                  {0x45, 0x10, 0x00, 0xF4, 0x30},
+                  "Code: 1000 add REG_30, REG_F4, #$0010 addr=8FE6 cols:0 fuel_base_table\n"},
+        Add45Case{"add immediate at F0 itself", {0x45, 0x00, 0x00, 0xF0, 0x30}, ""},
+        Add45Case{"add immediate just above F0",
+                  {0x45, 0x01, 0x00, 0xF0, 0x30},
+                  "Code: 1000 add REG_30, REG_F0, #$0001 addr=8C01 cols:0 \n"},
+        Add45Case{"add immediate past the top", {0x45, 0x0F, 0x00, 0xFE, 0x30}, ""},
+        Add45Case{"add immediate odd register", {0x45, 0x10, 0x00, 0xF5, 0x30}, ""}),
+    caseName<Add45Case>);
+
+TEST(Add45Loads, ReadsTheColumnCountFromTheByteLoadInFront) {
+    Bytes image = eecivImage();
+    // ldb REG_AD, #5 ; add REG_30, REG_F4, #$0010
+    putBytes(image, 0x0FFD, {0xAD, 0x05, 0x00, 0x45, 0x10, 0x00, 0xF4, 0x30});
+    EXPECT_EQ(add45(image),
+              "Code: 1000 add REG_30, REG_F4, #$0010 addr=8FE6 cols:5 fuel_base_table\n");
+}
+
+TEST(Add45Loads, AutoIncrementAddNeedsTheImmediateLoadInFront) {
+    Bytes image = eecivImage();
+    // ld REG_30, #$8FE6 ; add REG_34, REG_32, [REG_30]+
+    putBytes(image, 0x1000, {0xA1, 0xE6, 0x8F, 0x30, 0x46, 0x31, 0x32, 0x34});
+    EXPECT_EQ(add45(image), "Code: 1004 add REG_34, 32, [REG_30]+  addr=8FE6 fuel_base_table\n");
+
+    image[0x1000] = 0xA0;
+    EXPECT_EQ(add45(image), "");
+}
+
+TEST(Add45Loads, OperandsThatAreOpcodesMatchAgain) {
+    Bytes image = eecivImage();
+    // ld REG_77,$10[REG_F4] whose destination byte starts addb REG_30,$02[REG_F6].
+    putBytes(image, 0x1000, {0xA3, 0xF4, 0x10, 0x77, 0xF6, 0x02, 0x30});
+    EXPECT_EQ(add45(image), "Code: 1000 ld1 REG_77, $10[REG_F4]    addr=8FE6 fuel_base_table\n"
+                            "Code: 1003 addb REG_30,$02[REG_F6]    addr=93AA \n");
+}
+
+TEST(Add45Loads, ScanStopsBelowCpu9FFEAndAtTheEndOfTheImage) {
+    Bytes image = eecivImage(0x9000);
+    putBytes(image, 0x7FFD, {0xA3, 0xFA, 0x01, 0x3C});
+    EXPECT_EQ(add45(image), "Code: 7FFD ld1 REG_3C, $01[REG_FA]    addr=97A9 \n");
+    Bytes above = eecivImage(0x9000);
+    putBytes(above, 0x7FFE, {0xA3, 0xFA, 0x02, 0x3C});
+    EXPECT_EQ(add45(above), "");
+
+    // A load whose destination byte would lie past the end is not read.
+    Bytes shortImage = eecivImage(0x1003);
+    putBytes(shortImage, 0x1000, {0xA3, 0xFA, 0x00});
+    EXPECT_EQ(add45(shortImage), "");
+    Bytes exact = eecivImage(0x1004);
+    putBytes(exact, 0x1000, {0xA3, 0xFA, 0x00, 0x3C});
+    EXPECT_EQ(add45(exact), "Code: 1000 ld1 REG_3C, $00[REG_FA]    addr=97A8 \n");
+}
+
+TEST(Add45Loads, NothingBeforeTheStartIsRead) {
+    // An add through an autoincremented pointer at offset 3 has no load four bytes before it.
+    Bytes image = eecivImage(0x40);
+    putBytes(image, 0, {0xA1, 0xE6, 0x8F, 0x46, 0x31, 0x32, 0x34});
+    EXPECT_EQ(add45(image), "");
+    Bytes shifted = eecivImage(0x40);
+    putBytes(shifted, 0, {0xA1, 0xE6, 0x8F, 0x30, 0x46, 0x31, 0x32, 0x34});
+    EXPECT_EQ(add45(shifted), "Code: 0004 add REG_34, 32, [REG_30]+  addr=8FE6 fuel_base_table\n");
+}
+
+TEST(Add45Loads, AnImageWithoutThePointerTableSaysSo) {
+    EXPECT_EQ(add45(Bytes(0x31, 0x45)),
+              "No calibration pointer table: the image ends before 0x32.\n");
+}
+
+// ---- The limiter chain -------------------------------------------------------------------
+
+// add REG_30, REG_F0, #$0120 sets up the pointer to the limiter words; two word compares of
+// REG_AE (rpm) and four byte compares through REG_30 follow, with other code in between.
+Bytes limiterImage() {
+    Bytes image = eecivImage();
+    putBytes(image, 0x2000, {0x45, 0x20, 0x01, 0xF0, 0x30}); // add REG_30, REG_F0, #$0120
+    putBytes(image, 0x2005, {0x8A, 0x31, 0xAE});             // cmp REG_AE, [REG_30]+
+    putBytes(image, 0x2010, {0xA3, 0xFA, 0x00, 0x3C});       // passed over by the chain
+    putBytes(image, 0x2020, {0x8A, 0x31, 0xAE});             // cmp REG_AE, [REG_30]+
+    putBytes(image, 0x2030, {0x9A, 0x31, 0x3C});             // cmpb REG_3C, [REG_30]+
+    putBytes(image, 0x2040, {0x9A, 0x31, 0x3C});
+    putBytes(image, 0x2050, {0x9A, 0x31, 0x3C});
+    putBytes(image, 0x2060, {0x9A, 0x30, 0x3E});       // cmpb REG_3E, [REG_30]
+    putBytes(image, 0x2070, {0xA3, 0xFA, 0x00, 0x3C}); // scanned again
+    return image;
+}
+
+TEST(Add45Loads, LimiterChainNamesTheSixLimitsAndResumesAfterTheLast) {
+    EXPECT_EQ(add45(limiterImage()),
+              "Code: 2000 add REG_30, REG_F0, #$0120 addr=8D20 cols:0 rev_limiter_rpm\n"
+              "Code: 2005 cmp REG_AE,[REG_30]+       addr=8D20 RPM LIMIT HALF FUEL ON\n"
+              "Code: 2020 cmp REG_AE,[REG_30]+       addr=8D22 RPM LIMIT HALF FUEL OFF\n"
+              "Code: 2030 cmpb REG_3C,[REG_30]+       addr=8D24 MPH LIMITER A ON\n"
+              "Code: 2040 cmpb REG_3C,[REG_30]+       addr=8D26 MPH LIMITER A OFF\n"
+              "Code: 2050 cmpb REG_3C,[REG_30]+       addr=8D28 MPH LIMITER B ON\n"
+              "Code: 2060 cmpb REG_3E,[REG_2F]+       addr=8D2A MPH LIMITER B OFF\n"
+              "Code: 2070 ld1 REG_3C, $00[REG_FA]    addr=97A8 \n");
+}
+
+TEST(Add45Loads, LimiterStepsThatDoNotFitWriteNothingAndTheChainGoesOn) {
+    Bytes image = limiterImage();
+    image[0x2022] = 0xAC; // the second word compare is not of REG_AE
+    image[0x2041] = 0x35; // the second byte compare goes through another pointer
+    EXPECT_EQ(add45(image),
+              "Code: 2000 add REG_30, REG_F0, #$0120 addr=8D20 cols:0 rev_limiter_rpm\n"
+              "Code: 2005 cmp REG_AE,[REG_30]+       addr=8D20 RPM LIMIT HALF FUEL ON\n"
+              "Code: 2030 cmpb REG_3C,[REG_30]+       addr=8D22 MPH LIMITER A ON\n"
+              "Code: 2050 cmpb REG_3C,[REG_30]+       addr=8D24 MPH LIMITER B ON\n"
+              "Code: 2060 cmpb REG_3E,[REG_2F]+       addr=8D26 MPH LIMITER B OFF\n"
+              "Code: 2070 ld1 REG_3C, $00[REG_FA]    addr=97A8 \n");
+}
+
+TEST(Add45Loads, LimiterChainCutShortByTheEndOfTheImageKeepsWhatItFound) {
+    Bytes image = limiterImage();
+    image.resize(0x2045); // ends after the first two byte compares
+    EXPECT_EQ(add45(image),
+              "Code: 2000 add REG_30, REG_F0, #$0120 addr=8D20 cols:0 rev_limiter_rpm\n"
+              "Code: 2005 cmp REG_AE,[REG_30]+       addr=8D20 RPM LIMIT HALF FUEL ON\n"
+              "Code: 2020 cmp REG_AE,[REG_30]+       addr=8D22 RPM LIMIT HALF FUEL OFF\n"
+              "Code: 2030 cmpb REG_3C,[REG_30]+       addr=8D24 MPH LIMITER A ON\n"
+              "Code: 2040 cmpb REG_3C,[REG_30]+       addr=8D26 MPH LIMITER A OFF\n");
+
+    // A byte compare whose operands lie past the end is found but cannot be read.
+    image.resize(0x2032);
+    EXPECT_EQ(add45(image),
+              "Code: 2000 add REG_30, REG_F0, #$0120 addr=8D20 cols:0 rev_limiter_rpm\n"
+              "Code: 2005 cmp REG_AE,[REG_30]+       addr=8D20 RPM LIMIT HALF FUEL ON\n"
+              "Code: 2020 cmp REG_AE,[REG_30]+       addr=8D22 RPM LIMIT HALF FUEL OFF\n");
+}
+
+TEST(Add45Loads, WordCompareWithoutACalibrationPointerInFrontStartsNoChain) {
+    Bytes image = limiterImage();
+    image[0x2003] = 0xF1; // add REG_30, REG_F1, ... : no pointer register
+    EXPECT_EQ(add45(image), "Code: 2010 ld1 REG_3C, $00[REG_FA]    addr=97A8 \n"
+                            "Code: 2070 ld1 REG_3C, $00[REG_FA]    addr=97A8 \n");
+}
+
+} // namespace
+} // namespace calvane
