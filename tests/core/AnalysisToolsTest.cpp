@@ -271,5 +271,135 @@ TEST(Add45Loads, WordCompareWithoutACalibrationPointerInFrontStartsNoChain) {
                             "Code: 2070 ld1 REG_3C, $00[REG_FA]    addr=97A8 \n");
 }
 
+// ---- Parse LOOM1 LST File -----------------------------------------------------------------
+
+// A listing line with each text starting at its column, blanks between.
+std::string columns(std::initializer_list<std::pair<std::size_t, std::string>> parts) {
+    std::string line;
+    for (const auto& [column, text] : parts) {
+        line.resize(std::max(line.size(), column), ' ');
+        line.replace(column, text.size(), text);
+    }
+    return line;
+}
+
+// Tags at the image offsets the listing names, with the scalings the editor shows.
+DefFile loomDef() {
+    return makeDef(
+        {{.name = "idle_rpm_offset", .addr = "0A10", .size = 2, .xbp = 10, .xmult = "0.7"},
+         {.name = "rpm_limit", .addr = "6C10", .xmult = "32"},
+         {.name = "spark_table", .addr = "6C20", .type = "Table"},
+         {.name = "maf_function", .addr = "6C22", .size = 2, .type = "Function", .xmult = "0.5"}});
+}
+
+Bytes loomImage() {
+    Bytes image = eecivImage();
+    putWord(image, 0x0A10, 0x0800); // 2048 / 2^10 × 0.7
+    image[0x6C10] = 200;            // × 32
+    putWord(image, 0x6C22, 0x0101); // first word of a Function: 257 × 0.5
+    return image;
+}
+
+std::string annotate(const std::string& listing, const DefFile& def = loomDef()) {
+    const std::string text =
+        analysis::ParseLoomListing(listing, "/lst/a9l.lst", loomImage(), def).text;
+    // The pointer list at the end has its own test.
+    return text.substr(0, text.find("\nRAM POINTERS\n"));
+}
+
+const std::string kLoadPointer =
+    columns({{0, "2040: a1 00 2a 34"}, {24, "ld"}, {32, "REG_34,#$2A00"}}); // fifth form
+const std::string kThreeOperand = columns(
+    {{0, "2044: 47 35 10 30 32"}, {24, "ad3w"}, {32, "REG_30,REG_32,$10[REG_34]"}}); // first form
+
+TEST(ParseLoomListing, IsWrittenBesideTheListingWithTheSuffixAndOpened) {
+    const Report report = analysis::ParseLoomListing("", "/lst/a9l.lst", loomImage(), loomDef());
+    EXPECT_EQ(report.file, fs::path("/lst/a9l.lst_lst"));
+    EXPECT_TRUE(report.openViewer);
+}
+
+TEST(ParseLoomListing, PointerLoadSetsTheRegisterThatLaterIndexedLinesUse) {
+    EXPECT_EQ(annotate(kLoadPointer + "\n" + kThreeOperand + "\n"),
+              kLoadPointer + " 0A00 \n" + kThreeOperand +
+                  "0A10  1.39999997615814  idle_rpm_offset\n");
+}
+
+struct LoomCase {
+    const char* what;
+    std::string line;
+    std::string annotation; // appended to the line; "" when the line is copied unchanged
+};
+
+class LoomForm : public ::testing::TestWithParam<LoomCase> {};
+
+TEST_P(LoomForm, AnnotatesTheAddressValueAndName) {
+    const LoomCase& c = GetParam();
+    EXPECT_EQ(annotate(c.line + "\n"), c.line + c.annotation + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, LoomForm,
+    ::testing::Values(
+        LoomCase{"immediate add of a pointer", columns({{24, "add"}, {32, "REG_30,REG_F0,#$0010"}}),
+                 "6C10  6400  rpm_limit"},
+        LoomCase{"word offset", columns({{24, "ld"}, {32, "REG_3C,$0012[REG_F0]"}}), "6C12 "},
+        LoomCase{"byte offset", columns({{24, "ldb"}, {32, "REG_3C,$10[REG_F0]"}}),
+                 "6C10  6400  rpm_limit"},
+        LoomCase{"byte offset into the zero register",
+                 columns({{24, "cmpb"}, {32, "ZERO,$20[REG_F0]"}}), "6C20    spark_table"},
+        LoomCase{"word of a function", columns({{24, "cmp"}, {32, "REG_3C,$22[REG_F0]"}}),
+                 "6C22  128.5  maf_function"},
+        LoomCase{"a RAM address is not reduced", columns({{24, "ld"}, {32, "REG_36,#$0100"}}),
+                 " 0100 "},
+        LoomCase{"byte offset without a mnemonic it knows",
+                 columns({{24, "push"}, {32, "REG_3C,$10[REG_F0]"}}), ""},
+        LoomCase{"no index register marker", columns({{24, "ldb"}, {32, "REG_3C,$10(REG_F0)"}}),
+                 ""},
+        LoomCase{"plain code", columns({{0, "2050: f0"}, {24, "ret"}}), ""}),
+    caseName<LoomCase>);
+
+TEST(ParseLoomListing, IndexedAddressWrapsAt16Bits) {
+    const std::string load = columns({{24, "ld"}, {32, "REG_36,#$FFF0"}});
+    const std::string use = columns({{24, "ad3w"}, {32, "REG_30,REG_32,$20[REG_36]"}});
+    EXPECT_EQ(annotate(load + "\n" + use + "\n"), load + " DFF0 \n" + use + "0010 \n");
+}
+
+TEST(ParseLoomListing, EveryFormALineFitsWritesItsOwnLine) {
+    // Three operands with an immediate: the first form indexes by [REG_F0], the second by
+    // the first ",REG_" (REG_32, no pointer: 0000 + 1).
+    const std::string both = columns({{24, "add"}, {32, "REG_30,REG_32,#$1[REG_F0]"}});
+    EXPECT_EQ(annotate(both + "\n"), both + "6C01 \n" + both + "0001 \n");
+}
+
+TEST(ParseLoomListing, LongLinesAreReadIn119CharacterPieces) {
+    const std::string longLine = kThreeOperand + std::string(119 - kThreeOperand.size(), ' ');
+    const std::string rest = " ; comment past the read limit";
+    EXPECT_EQ(annotate(kLoadPointer + "\n" + longLine + rest + "\n"),
+              kLoadPointer + " 0A00 \n" + longLine + "0A10  1.39999997615814  idle_rpm_offset\n" +
+                  rest + "\n");
+    // A long line that fits no form comes out whole.
+    const std::string plain = std::string(150, '-') + "\n";
+    EXPECT_EQ(annotate(plain), plain);
+}
+
+TEST(ParseLoomListing, WindowsLineEndsAreTakenOffAnnotatedLinesOnly) {
+    const std::string plain = columns({{24, "ret"}}) + "\r\n";
+    EXPECT_EQ(annotate(kLoadPointer + "\r\n" + plain), kLoadPointer + " 0A00 \n" + plain);
+}
+
+TEST(ParseLoomListing, EndsWithTheRamPointersOfEveryRegisterButFF) {
+    const std::string text =
+        analysis::ParseLoomListing(kLoadPointer + "\n", "/lst/a9l.lst", loomImage(), loomDef())
+            .text;
+    const std::size_t list = text.find("\nRAM POINTERS\n");
+    ASSERT_NE(list, std::string::npos);
+    const std::string pointers = text.substr(list + 14);
+    EXPECT_EQ(std::count(pointers.begin(), pointers.end(), '\n'), 255);
+    EXPECT_EQ(pointers.substr(0, 8), "00 0000\n");
+    EXPECT_NE(pointers.find("\n33 0000\n34 2A00\n35 0000\n"), std::string::npos);
+    EXPECT_NE(pointers.find("\nEF 0000\nF0 8C00\nF1 0000\nF2 8BF0\n"), std::string::npos);
+    EXPECT_EQ(pointers.substr(pointers.size() - 16), "FD 0000\nFE 9FF0\n");
+}
+
 } // namespace
 } // namespace calvane
