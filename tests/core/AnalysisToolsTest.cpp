@@ -401,5 +401,96 @@ TEST(ParseLoomListing, EndsWithTheRamPointersOfEveryRegisterButFF) {
     EXPECT_EQ(pointers.substr(pointers.size() - 16), "FD 0000\nFE 9FF0\n");
 }
 
+// ---- Make Jump Table Dir List -------------------------------------------------------------
+
+// ld REG_34, #$3000 ; push #$2120 ; call [REG_34]: the table at CPU 0x3000, image 0x1000.
+Bytes jumpImage(const std::vector<std::uint16_t>& entries, std::size_t length = 0xE000) {
+    Bytes image = eecivImage(length);
+    putBytes(image, 0x100, {0xA1, 0x00, 0x30, 0x34, 0xC9, 0x20, 0x21, 0xCA, 0x34});
+    for (std::size_t k = 0; k < entries.size() && 0x1000 + 2 * k + 1 < length; ++k)
+        putWord(image, 0x1000 + 2 * k, entries[k]);
+    return image;
+}
+
+std::string block(std::uint16_t entry, unsigned k) {
+    const std::string stars(65, '*');
+    const std::string e = strprintf("commentl    %04X", entry);
+    return e + " " + stars + "\n" + e + strprintf("  Cycling Routine, offset %02X\n", k) + e +
+           "  ?? \n" + e + " " + stars + "\n\n";
+}
+
+const std::string kLoopB = "\n**************** LOOP B ***********************\n";
+const std::string kLoopC = "\n**************** LOOP C ***********************\n";
+
+TEST(JumpTableDirList, WritesTheThreeLoopsAndWhereTheCodeGoesOn) {
+    const Report report = analysis::JumpTableDirList(
+        jumpImage({0x4000, 0x4100, 0x4200, 0x4000, 0x4300, 0x4000, 0x4400, 0x4200, 0x5000}));
+    EXPECT_EQ(report.file, fs::path("jump.txt"));
+    EXPECT_TRUE(report.openViewer);
+    EXPECT_TRUE(report.text.starts_with(
+        "word        3000\n"
+        "commentl    4000 *****************************************************************\n"
+        "commentl    4000  Cycling Routine, offset 00\n"
+        "commentl    4000  ?? \n"
+        "commentl    4000 *****************************************************************\n"
+        "\n"
+        "commentl    4100 *****************************************************************\n"));
+    EXPECT_EQ(report.text, "word        3000\n" + block(0x4000, 0) + block(0x4100, 2) +
+                               block(0x4200, 4) + kLoopB + block(0x4000, 6) + block(0x4300, 8) +
+                               kLoopC + block(0x4000, 0xA) + block(0x4400, 0xC) +
+                               block(0x4200, 0xE) + "code        3010\n");
+}
+
+TEST(JumpTableDirList, LoopsAAndBStopAtOffsetFE) {
+    std::vector<std::uint16_t> entries;
+    for (unsigned k = 0; k <= 0x102; k += 2)
+        entries.push_back(static_cast<std::uint16_t>(0x4000 + k));
+    entries.back() = 0x40FE; // closes loop C at 0x102
+    std::string expected = "word        3000\n";
+    for (unsigned k = 0; k <= 0xFE; k += 2)
+        expected += block(static_cast<std::uint16_t>(0x4000 + k), k);
+    expected +=
+        kLoopB + block(0x4100, 0x100) + kLoopC + block(0x40FE, 0x102) + "code        3104\n";
+    EXPECT_EQ(analysis::JumpTableDirList(jumpImage(entries)).text, expected);
+}
+
+TEST(JumpTableDirList, LoopCThatNeverClosesStopsAfterOffsetFE) {
+    std::vector<std::uint16_t> entries = {0x4000, 0x4100, 0x4000, 0x4000};
+    for (unsigned k = 8; k <= 0x102; k += 2)
+        entries.push_back(static_cast<std::uint16_t>(0x5000 + k));
+    std::string expected = "word        3000\n" + block(0x4000, 0) + block(0x4100, 2) + kLoopB +
+                           block(0x4000, 4) + kLoopC + block(0x4000, 6);
+    for (unsigned k = 8; k <= 0xFE; k += 2)
+        expected += block(static_cast<std::uint16_t>(0x5000 + k), k);
+    expected += "Loop C did not close before offset 100\n";
+    EXPECT_EQ(analysis::JumpTableDirList(jumpImage(entries)).text, expected);
+}
+
+TEST(JumpTableDirList, TableRunningPastTheEndOfTheImageStopsThere) {
+    // Four entries fit: 0x1000 .. 0x1007 of a 0x1008-byte image.
+    EXPECT_EQ(analysis::JumpTableDirList(jumpImage({0x4000, 0x4100, 0x4200, 0x4300}, 0x1008)).text,
+              "word        3000\n" + block(0x4000, 0) + block(0x4100, 2) + block(0x4200, 4) +
+                  block(0x4300, 6) +
+                  "Loop A stopped at offset 08: the table lies outside the image\n");
+
+    // A table address below the bank is outside the image as well.
+    Bytes low = jumpImage({});
+    putWord(low, 0x101, 0x1F00);
+    EXPECT_EQ(analysis::JumpTableDirList(low).text,
+              "word        1F00\nLoop A stopped at offset 00: the table lies outside the image\n");
+}
+
+TEST(JumpTableDirList, WithoutAPushAndCallThereIsNoTable) {
+    const std::string none = "No jump table found: no C9 with CA three bytes on in the image.\n";
+    EXPECT_EQ(analysis::JumpTableDirList(eecivImage()).text, none);
+    // The call must be three bytes after the push, and the push needs its word in front.
+    Bytes early = eecivImage(0x40);
+    putBytes(early, 0, {0x00, 0x30, 0xC9, 0x20, 0x21, 0xCA});
+    EXPECT_EQ(analysis::JumpTableDirList(early).text, none);
+    Bytes atEnd = eecivImage(0x40);
+    putBytes(atEnd, 0x3A, {0x00, 0x30, 0x34, 0xC9, 0x20, 0x21});
+    EXPECT_EQ(analysis::JumpTableDirList(atEnd).text, none);
+}
+
 } // namespace
 } // namespace calvane
