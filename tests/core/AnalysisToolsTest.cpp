@@ -492,5 +492,30 @@ TEST(JumpTableDirList, WithoutAPushAndCallThereIsNoTable) {
     EXPECT_EQ(analysis::JumpTableDirList(atEnd).text, none);
 }
 
+// ---- Get Switch From Text -----------------------------------------------------------------
+
+TEST(SwitchFromText, CopiesEachLineNamingASwitchOnce) {
+    const Report report = analysis::SwitchFromText("2040: ldb  R30,ac_sw_state\n"
+                                                   "2044: ret\n"
+                                                   "2046: jb   B0,R31,park_sw_on  ; crank_sw\n"
+                                                   "2049: SW_UPPER_CASE\n"
+                                                   "204C: last_sw");
+    EXPECT_EQ(report.file, fs::path("switch.txt"));
+    EXPECT_TRUE(report.openViewer);
+    EXPECT_EQ(report.text, "2040: ldb  R30,ac_sw_state\n"
+                           "2046: jb   B0,R31,park_sw_on  ; crank_sw\n"
+                           "204C: last_sw");
+}
+
+TEST(SwitchFromText, LongLinesAreReadIn79CharacterPieces) {
+    const std::string first = "flag_sw" + std::string(72, '.'); // 79 characters
+    EXPECT_EQ(analysis::SwitchFromText(first + "tail\n" + std::string(80, '-') + "x_sw\n").text,
+              first + std::string(1, '-') + "x_sw\n");
+}
+
+TEST(SwitchFromText, NoFileChosenGivesAnEmptyReport) {
+    EXPECT_EQ(analysis::SwitchFromText("").text, "");
+}
+
 } // namespace
 } // namespace calvane
