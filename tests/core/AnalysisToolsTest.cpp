@@ -517,5 +517,84 @@ TEST(SwitchFromText, NoFileChosenGivesAnEmptyReport) {
     EXPECT_EQ(analysis::SwitchFromText("").text, "");
 }
 
+// ---- Find Like  EEC4 Processors This Folder -----------------------------------------------
+
+// A single-bank EEC-IV file with a processor ID at offset 2 and pointers at 0x22.
+Bytes eecivFile(std::uint16_t id, std::uint16_t firstPointer) {
+    Bytes file = eecivImage();
+    putWord(file, 2, id);
+    putWord(file, 0x22, firstPointer);
+    return file;
+}
+
+TEST(LikeProcessorsInFolder, ListsTheBinsOfTheSameIdInNameOrder) {
+    test::TempDir dir;
+    test::writeBytes(dir / "b.bin", eecivFile(0x0622, 0x0108));
+    test::writeBytes(dir / "A.BIN", eecivFile(0x0622, 0x8C00));
+    test::writeBytes(dir / "c.Bin", eecivFile(0x0623, 0x8C00)); // another processor
+    test::writeBytes(dir / "d.txt", eecivFile(0x0622, 0x8C00)); // not a bin
+    test::writeBytes(dir / "e.bin", {0x00, 0x00, 0x22});        // too short to hold an ID
+    fs::create_directory(dir / "f.bin");
+    const Report report =
+        analysis::LikeProcessorsInFolder(eecivFile(0x0622, 0x8C00), dir.path(), kByteOrderFord);
+    EXPECT_EQ(report.file, fs::path("idlocate.txt"));
+    EXPECT_TRUE(report.openViewer);
+    EXPECT_EQ(report.text, "Files Found that match ID=0622\n\n"
+                           "A.BIN\n"
+                           "- 8C00  - 8BF0  - 8FD6  - 93A8  - 9430  - 97A8  - 9A7E  - 9FF0  \n\n"
+                           "b.bin\n"
+                           "-  108  - 8BF0  - 8FD6  - 93A8  - 9430  - 97A8  - 9A7E  - 9FF0  \n\n");
+}
+
+TEST(LikeProcessorsInFolder, ComparesImagesAsTheEditorLoadsThem) {
+    // The four-bank example is stored in bank order; its image starts with bank 8.
+    test::TempDir dir;
+    const fs::path example = fs::path(CALVANE_SOURCE_DIR) / "examples/bins/eec5_four_bank.bin";
+    fs::copy_file(example, dir / "eec5_four_bank.bin");
+    const Result<BinImage> open = BinImage::load(dir / "eec5_four_bank.bin", kByteOrderFord);
+    ASSERT_TRUE(open);
+    const Bytes file = test::readBytes(example);
+    ASSERT_NE(open->imageBytes()[2] | open->imageBytes()[3] << 8, file[2] | file[3] << 8);
+    const std::string found =
+        analysis::LikeProcessorsInFolder(open->imageBytes(), dir.path(), kByteOrderFord).text;
+    EXPECT_NE(found.find("\n\neec5_four_bank.bin\n- "), std::string::npos) << found;
+
+    // With the other byte order every word of the image is swapped, the ID too.
+    test::writeBytes(dir / "eec5_four_bank.bin", eecivFile(0x2206, 0x8C00));
+    EXPECT_EQ(
+        analysis::LikeProcessorsInFolder(eecivFile(0x0622, 0x8C00), dir.path(), kByteOrderGm).text,
+        "Files Found that match ID=0622\n\n"
+        "eec5_four_bank.bin\n"
+        "-   8C  - F08B  - D68F  - A893  - 3094  - A897  - 7E9A  - F09F  \n\n");
+}
+
+TEST(LikeProcessorsInFolder, ReportsProgressAndStopsWhenAsked) {
+    test::TempDir dir;
+    for (const char* name : {"1.bin", "2.bin", "3.bin"})
+        test::writeBytes(dir / name, eecivFile(0x0622, 0x8C00));
+    std::vector<std::pair<int, int>> calls;
+    const std::string text =
+        analysis::LikeProcessorsInFolder(eecivFile(0x0622, 0x8C00), dir.path(), kByteOrderFord,
+                                         [&](int done, int total) {
+                                             calls.emplace_back(done, total);
+                                             return done < 2;
+                                         })
+            .text;
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}}));
+    EXPECT_NE(text.find("\n2.bin\n"), std::string::npos);
+    EXPECT_EQ(text.find("3.bin"), std::string::npos);
+}
+
+TEST(LikeProcessorsInFolder, MissingFolderListsNothing) {
+    EXPECT_EQ(analysis::LikeProcessorsInFolder(eecivFile(0x0622, 0x8C00), "/no/such/folder",
+                                               kByteOrderFord)
+                  .text,
+              "Files Found that match ID=0622\n\n");
+    EXPECT_EQ(
+        analysis::LikeProcessorsInFolder(Bytes{0x00, 0x01, 0x02}, "/no/such/folder", kByteOrderFord)
+            .text,
+        "No processor ID: the image ends before offset 4.\n");
+}
+
 } // namespace
 } // namespace calvane
