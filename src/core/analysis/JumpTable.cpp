@@ -94,7 +94,7 @@ private:
         return start ? cycle('B', *start) : outsideImage('B');
     }
 
-    // Up to and including the entry that ended loop A's run.
+    // Up to and including the next entry equal to the last one loop A wrote.
     bool loopC() {
         m_text += "\n**************** LOOP C ***********************\n";
         for (;;) {
