@@ -1,16 +1,22 @@
-// pointers BIN: the calibration pointer table of a bin.
+// report NAME BIN ...: the code-analysis reports of the data editor's tag popup, written where
+// the editor writes them. pointers BIN: the calibration pointer table of a bin.
 
 #include "CliArgs.h"
 #include "CliDevices.h"
 #include "Commands.h"
 
 #include "analysis/AnalysisReports.h"
+#include "defs/DefFile.h"
+#include "defs/LinkList.h"
+#include "editor/TagTree.h"
 #include "image/BankLayout.h"
 #include "image/BinImage.h"
 #include "util/FileIO.h"
 #include "util/Format.h"
 
+#include <functional>
 #include <iostream>
+#include <map>
 
 namespace calvane::cli {
 
@@ -34,12 +40,186 @@ Result<BinImage> loadBin(const CliSettings& cli, const fs::path& path) {
     return BinImage::load(path, cli.settings.byteConfigMain());
 }
 
+// The definition as the data editor holds it, read without touching the file: names
+// corrected and lower-cased in memory only.
+Result<DefFile> readHeldDefinition(const fs::path& path) {
+    auto read = readDefinitionFile(path);
+    if (!read)
+        return read.status();
+    read->FixTagNames();
+    lowerCaseTagNames(*read);
+    return read;
+}
+
+// --def, else the definition the link list gives the bin (read, never created or rewritten);
+// no link, or a linked file that does not exist yet, gives an empty definition as the editor
+// then holds.
+Result<DefFile> definitionFor(const CliSettings& cli, const fs::path& bin,
+                              const std::optional<std::string>& given) {
+    if (given)
+        return readHeldDefinition(*given);
+    const fs::path linkFile = cli.settings.definitionFileName();
+    if (!fileExists(linkFile))
+        return DefFile();
+    DefLinkList links;
+    if (const Status loaded = links.LoadLinkList(linkFile); !loaded)
+        return loaded;
+    const std::string linked = links.FindLinkedDef(bin.string());
+    if (linked == kNoLinkedDef || !fileExists(linked))
+        return DefFile();
+    return readHeldDefinition(linked);
+}
+
+Result<std::string> readText(const fs::path& path) {
+    auto bytes = readFileBytes(path);
+    if (!bytes)
+        return bytes.status();
+    return std::string(bytes->begin(), bytes->end());
+}
+
+Status writeReport(const Report& report) {
+    const auto* text = reinterpret_cast<const std::uint8_t*>(report.text.data());
+    return writeFileAtomic(report.file, {text, report.text.size()});
+}
+
+// What one report works with.
+struct ReportRun {
+    CliArgs& args;
+    const CliSettings& cli;
+    fs::path binPath;
+    BinImage image;
+    DefFile def;
+    // The files written, printed one a line at the end.
+    std::vector<fs::path> written;
+
+    ImageBytes bytes() const { return image.imageBytes(); }
+    Status write(const Report& report) {
+        if (const Status status = writeReport(report); !status)
+            return status;
+        written.push_back(report.file);
+        return Status::success();
+    }
+    std::string required(const char* option) const { return args.requireOption(option); }
+};
+
+Status portDefinition(ReportRun& run) {
+    const fs::path otherPath = fullPath(run.required("--other"));
+    auto other = loadBin(run.cli, otherPath);
+    if (!other)
+        return other.status();
+    const PortedDefinition ported =
+        PortDefinition(run.bytes(), run.binPath, other->imageBytes(), otherPath, run.def);
+    if (const Status status = run.write(ported.report); !status)
+        return status;
+    // The editor leaves the ported definition unsaved in a window; here it is written as the
+    // window's Save would write it.
+    auto saved = SaveDefFile(ported.def, "auto_gen.def");
+    if (!saved)
+        return saved.status();
+    run.written.push_back(*saved);
+    return Status::success();
+}
+
+Status parseLoom(ReportRun& run) {
+    const fs::path listingPath = fullPath(run.required("--input"));
+    auto listing = readText(listingPath);
+    if (!listing)
+        return listing.status();
+    return run.write(ParseLoomListing(*listing, listingPath, run.bytes(), run.def));
+}
+
+Status switchFromText(ReportRun& run) {
+    auto text = readText(run.required("--input"));
+    if (!text)
+        return text.status();
+    return run.write(SwitchFromText(*text));
+}
+
+Status likeProcessors(ReportRun& run) {
+    const auto folder = run.args.option("--folder");
+    const fs::path searched = folder ? fullPath(*folder) : run.binPath.parent_path();
+    return run.write(
+        LikeProcessorsInFolder(run.bytes(), searched, run.cli.settings.byteConfigMain()));
+}
+
+struct ReportCommand {
+    bool readsDefinition;
+    // The option without which the report cannot run, checked before anything is read.
+    const char* requiredOption;
+    std::function<Status(ReportRun&)> run;
+};
+
+const std::map<std::string, ReportCommand>& reportCommands() {
+    static const std::map<std::string, ReportCommand> commands = {
+        {"asm-eecv",
+         {true, nullptr,
+          [](ReportRun& run) {
+              return run.write(AsmTrendsEecv(run.bytes(), run.binPath, run.def));
+          }}},
+        {"asm-eeciv",
+         {true, nullptr,
+          [](ReportRun& run) {
+              return run.write(AsmTrendsEeciv(run.bytes(), run.binPath, run.def).report);
+          }}},
+        {"reg00-cmpb",
+         {true, nullptr,
+          [](ReportRun& run) {
+              return run.write(Reg00CmpbLoads(run.bytes(), run.binPath, run.def));
+          }}},
+        {"add45",
+         {true, nullptr,
+          [](ReportRun& run) { return run.write(Add45Loads(run.bytes(), run.binPath, run.def)); }}},
+        {"port-def", {true, "--other", portDefinition}},
+        {"loom", {true, "--input", parseLoom}},
+        {"jump",
+         {false, nullptr, [](ReportRun& run) { return run.write(JumpTableDirList(run.bytes())); }}},
+        {"switch", {false, "--input", switchFromText}},
+        {"like-processors", {false, nullptr, likeProcessors}},
+    };
+    return commands;
+}
+
+std::string reportNames() {
+    std::string names;
+    for (const auto& [name, command] : reportCommands())
+        names += (names.empty() ? "" : ", ") + name;
+    return names;
+}
+
 // The image convention a bin's pointers follow: one EEC-IV bank, or the banks of an EEC-V.
 bool oneBank(const BinImage& image) {
     return image.imageLength() <= kSlotSize;
 }
 
 } // namespace
+
+int runReport(const Words& words) {
+    CliArgs args(words, {"--def", "--other", "--input", "--folder"});
+    args.expectPositional(2);
+    const auto command = reportCommands().find(args.positional()[0]);
+    if (command == reportCommands().end())
+        throw UsageError{"unknown report " + args.positional()[0] + " (" + reportNames() + ")"};
+    if (const char* option = command->second.requiredOption)
+        args.requireOption(option);
+
+    const CliSettings cli;
+    const fs::path binPath = fullPath(args.positional()[1]);
+    auto image = loadBin(cli, binPath);
+    if (!image)
+        return fail(image.message());
+    ReportRun run{args, cli, binPath, std::move(*image), DefFile(), {}};
+    if (command->second.readsDefinition) {
+        auto def = definitionFor(cli, binPath, args.option("--def"));
+        if (!def)
+            return fail(def.message());
+        run.def = std::move(*def);
+    }
+    if (const Status status = command->second.run(run); !status)
+        return fail(status.message());
+    for (const fs::path& file : run.written)
+        std::cout << file.string() << '\n';
+    return kExitOk;
+}
 
 int runPointers(const Words& words) {
     CliArgs args(words, {});

@@ -21,6 +21,7 @@ int runEmu(const Words& words);
 int runSettings(const Words& words);
 int runXls(const Words& words);
 int runProg(const Words& words);
+int runReport(const Words& words);
 int runPointers(const Words& words);
 
 } // namespace calvane::cli

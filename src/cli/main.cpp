@@ -66,9 +66,27 @@ device:Configuration/WriteDelay, device:Ports/COM1)
   settings get KEY                      print one value (its default when not stored)
   settings set KEY VALUE                store a value
 
-Code analysis (BIN is loaded with the stored byte order)
+Code analysis (BIN is loaded with the stored byte order; DEF is read unchanged and defaults
+to the definition the link list gives BIN, or an empty one)
   pointers BIN                          print the calibration pointer table: its offset, then
                                         per register the pointer, its base and image offset
+  report NAME BIN [--def DEF] [--other BIN2] [--input FILE] [--folder DIR]
+                                        write a report where the editor writes it, print its
+                                        path. NAME:
+                                        asm-eecv        ASM trends, EEC-V (BIN's name + .TXT)
+                                        asm-eeciv       ASM trends, EEC-IV (asm.txt)
+                                        reg00-cmpb      REG_00 CMPB loads (asm.txt)
+                                        add45           0x45 loads (BIN + _add45)
+                                        port-def        port DEF to BIN2 (--other): asm.txt
+                                                        beside BIN, and the ported rows as
+                                                        auto_gen.def here, scrambled (the
+                                                        editor shows them unsaved instead)
+                                        loom            annotate --input LISTING (+ _lst)
+                                        jump            jump table directives (jump.txt)
+                                        switch          "_sw" lines of --input TEXT
+                                                        (switch.txt)
+                                        like-processors bins of BIN's processor ID in
+                                                        --folder, else BIN's (idlocate.txt)
 
 Workbooks (Excel 97-2003 .xls)
   xls dump FILE [--sheet NAME]          print a sheet (the first by default), tab-separated
@@ -97,7 +115,8 @@ int main(int argc, char** argv) {
         {"burn", runBurn},         {"swap", runSwap},     {"def", runDef},
         {"link", runLink},         {"hex", runHex},       {"tag", runTag},
         {"devices", runDevices},   {"emu", runEmu},       {"settings", runSettings},
-        {"xls", runXls},           {"prog", runProg},     {"pointers", runPointers},
+        {"xls", runXls},           {"prog", runProg},     {"report", runReport},
+        {"pointers", runPointers},
     };
     const auto command = commands.find(all[0]);
     if (command == commands.end()) {

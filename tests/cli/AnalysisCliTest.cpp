@@ -4,9 +4,15 @@
 #include "../core/support/SyntheticBin.h"
 #include "support/CliRunner.h"
 
+#include "analysis/AnalysisReports.h"
+#include "defs/DefFile.h"
+#include "editor/TagTree.h"
+#include "image/BinImage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <regex>
 
 namespace calvane {
 namespace {
@@ -16,6 +22,7 @@ using test::putWord;
 using test::slurp;
 
 const std::filesystem::path kRealData = CALVANE_REALDATA_DIR;
+const std::filesystem::path kExamples = std::string(CALVANE_SOURCE_DIR) + "/examples";
 
 // Every run sees the settings of its own folder, never the user's.
 class AnalysisCli : public test::CliFolderTest {
@@ -135,6 +142,221 @@ TEST_F(AnalysisCli, PointersOfTheRealImages) {
             words += (words.empty() ? "" : " ") + line.substr(7, 4);
         EXPECT_EQ(words, c.words);
     }
+}
+
+// ---- report ------------------------------------------------------------------------------
+
+using namespace analysis;
+
+Bytes exampleBin(const std::string& name) {
+    return test::readBytes(kExamples / "bins" / name);
+}
+
+Bytes withBytes(Bytes bytes, std::size_t offset, const Bytes& what) {
+    putBytes(bytes, offset, what);
+    return bytes;
+}
+
+// The image and definition as the editor holds them, for the reports the tests expect.
+BinImage heldImage(const std::filesystem::path& bin) {
+    return std::move(*BinImage::load(bin, kByteOrderFord));
+}
+DefFile heldDefinition(const std::filesystem::path& def) {
+    DefFile read = std::move(*readDefinitionFile(def));
+    read.FixTagNames();
+    lowerCaseTagNames(read);
+    return read;
+}
+
+std::size_t matchingLines(const std::string& text, const std::string& pattern) {
+    const std::regex line(pattern);
+    std::istringstream lines(text);
+    std::size_t count = 0;
+    for (std::string l; std::getline(lines, l);)
+        count += std::regex_match(l, line);
+    return count;
+}
+
+class ReportCli : public AnalysisCli {
+protected:
+    // An example bin with an instruction planted, in the test folder.
+    std::filesystem::path plantedExample(const std::string& name, std::size_t offset,
+                                         const Bytes& instruction) {
+        write(name, withBytes(exampleBin(name), offset, instruction));
+        return dir.path() / name;
+    }
+    std::filesystem::path exampleDef(const std::string& name) const {
+        return kExamples / "definitions" / name;
+    }
+};
+
+TEST_F(ReportCli, ListingsAreWrittenWhereTheEditorWritesThem) {
+    const auto a9l = plantedExample("eec4_a9l.bin", 0x100, {0xA3, 0xF4, 0x24, 0x30});
+    const auto x3z = plantedExample("eec5_two_bank.bin", 0x200,
+                                    {0xA3, 0xF8, 0x70, 0x40, 0x00, 0x9B, 0xF6, 0x02, 0x00});
+    const DefFile a9lDef = heldDefinition(exampleDef("A9L.def"));
+    const DefFile x3zDef = heldDefinition(exampleDef("X3Z.def"));
+    const BinImage a9lImage = heldImage(a9l);
+    const BinImage x3zImage = heldImage(x3z);
+    struct Case {
+        std::string name;
+        std::filesystem::path bin;
+        std::filesystem::path def;
+        std::string printed; // the path printed, as the report names it
+        std::string expected;
+        std::string line; // one line of it, the counter left open
+    };
+    const std::vector<Case> cases = {
+        {"asm-eecv", x3z, exampleDef("X3Z.def"), full("eec5_two_bank.TXT"),
+         AsmTrendsEecv(x3zImage.imageBytes(), x3z, x3zDef).text,
+         R"(  \d\d 0200  ld REG_40,\$70\[REG_F8\]  F4E0  spark_base_table)"},
+        {"asm-eeciv", a9l, exampleDef("A9L.def"), "asm.txt",
+         AsmTrendsEeciv(a9lImage.imageBytes(), a9l, a9lDef).report.text,
+         R"(  \d\d 0100  ld REG_30,\$24\[REG_F4\]  6FFA  y_fuel_load)"},
+        {"reg00-cmpb", x3z, exampleDef("X3Z.def"), "asm.txt",
+         Reg00CmpbLoads(x3zImage.imageBytes(), x3z, x3zDef).text,
+         R"(  \d\d 0205  cmpb REG_00,\$0002\[REG_F6\]  F36A data=0x[0-9A-F]{2} idle_rpm_neutral)"},
+        {"add45", a9l, exampleDef("A9L.def"), full("eec4_a9l.bin_add45"),
+         Add45Loads(a9lImage.imageBytes(), a9l, a9lDef).text, "Code: .*"},
+        {"jump", a9l, exampleDef("A9L.def"), "jump.txt",
+         JumpTableDirList(a9lImage.imageBytes()).text,
+         "No jump table found: no C9 with CA three bytes on in the image."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto run =
+            cli({"report", c.name, c.bin.filename().string(), "--def", c.def.string()});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.printed + "\n");
+        const std::string written = slurp(dir.path() / c.printed);
+        EXPECT_EQ(written, c.expected);
+        EXPECT_GE(matchingLines(written, c.line), 1u) << written;
+    }
+}
+
+TEST_F(ReportCli, TheDefinitionDefaultsToTheLinkedOneOrNone) {
+    const auto bin = plantedExample("eec4_a9l.bin", 0x100, {0xA3, 0xF4, 0x24, 0x30});
+    const std::string line = R"(  \d\d 0100  ld REG_30,\$24\[REG_F4\]  6FFA  )";
+    // No link list: an empty definition names nothing.
+    ASSERT_EQ(cli({"report", "asm-eeciv", "eec4_a9l.bin"}).status, 0);
+    EXPECT_EQ(matchingLines(slurp(dir / "asm.txt"), line), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "eec_def.cfg"));
+    // Linked (by its full path, as the editor opens it): the linked definition names it.
+    ASSERT_EQ(cli({"link", "add", bin.string(), exampleDef("A9L.def").string()}).status, 0);
+    const auto run = cli({"report", "asm-eeciv", "eec4_a9l.bin"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(matchingLines(slurp(dir / "asm.txt"), line + "y_fuel_load"), 1u);
+}
+
+TEST_F(ReportCli, PortDefWritesTheReportBesideTheBinAndAScrambledAutoGenDef) {
+    // The second bin's calibration moved up by 0x40.
+    Bytes moved = exampleBin("eec5_two_bank.bin");
+    for (std::size_t k = 0; k < 8; ++k)
+        putWord(
+            moved, 0x62 + 2 * k,
+            static_cast<std::uint16_t>((moved[0x62 + 2 * k] | moved[0x63 + 2 * k] << 8) + 0x40));
+    std::filesystem::create_directory(dir / "bins");
+    test::writeBytes(dir / "bins" / "moved.bin", moved);
+    test::writeBytes(dir / "bins" / "x3z.bin", exampleBin("eec5_two_bank.bin"));
+    const auto def = exampleDef("X3Z.def");
+
+    const auto run = cli(
+        {"report", "port-def", "bins/x3z.bin", "--other", "bins/moved.bin", "--def", def.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, full("bins/asm.txt") + "\nauto_gen.def\n");
+    const PortedDefinition expected = PortDefinition(
+        heldImage(dir / "bins" / "x3z.bin").imageBytes(), dir.path() / "bins" / "x3z.bin",
+        heldImage(dir / "bins" / "moved.bin").imageBytes(), dir.path() / "bins" / "moved.bin",
+        heldDefinition(def));
+    EXPECT_EQ(slurp(dir / "bins" / "asm.txt"), expected.report.text);
+    auto written = readDefinitionRows(dir / "auto_gen.def");
+    ASSERT_TRUE(written.ok()) << written.message();
+    EXPECT_TRUE(written->scrambled);
+    EXPECT_TRUE(written->rows == expected.def.cells());
+    int shifted = 0;
+    for (int r = 1; r < written->rows.rowCount(); ++r)
+        if (written->rows.cell(r, colNAME) == "spark_base_table") {
+            EXPECT_EQ(written->rows.cell(r, colADDR), "F520");
+            ++shifted;
+        }
+    EXPECT_EQ(shifted, 1);
+}
+
+TEST_F(ReportCli, ToolsReadTheirInputFiles) {
+    const auto bin = plantedExample("eec4_a9l.bin", 0, {});
+    const BinImage image = heldImage(bin);
+    const DefFile def = heldDefinition(exampleDef("A9L.def"));
+    const std::string listing = "  2100: a1 00 9e 34      ld    REG_34,#$9E00\n  2104: ff nop\n";
+    write("a9l.lst", Bytes(listing.begin(), listing.end()));
+    const std::string text = "  3A10: ac_sw   equ 0x1A\nrpm 2\nfan_sw 1\n";
+    write("a9l.txt", Bytes(text.begin(), text.end()));
+    std::filesystem::create_directory(dir / "others");
+    test::writeBytes(dir / "others" / "SAME.BIN", exampleBin("eec4_a9l.bin"));
+    struct Case {
+        std::vector<std::string> words;
+        std::string printed;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{"loom", "--input", "a9l.lst"},
+         full("a9l.lst_lst"),
+         ParseLoomListing(listing, dir.path() / "a9l.lst", image.imageBytes(), def).text},
+        {{"switch", "--input", "a9l.txt"}, "switch.txt", "  3A10: ac_sw   equ 0x1A\nfan_sw 1\n"},
+        {{"like-processors"},
+         "idlocate.txt",
+         LikeProcessorsInFolder(image.imageBytes(), dir.path(), kByteOrderFord).text},
+        {{"like-processors", "--folder", "others"},
+         "idlocate.txt",
+         "Files Found that match ID=0622\n\nSAME.BIN\n- 8C00  - 8E5A  - 8FD6  - 93A8  - 9430  "
+         "- 97A8  - 9A7E  - 9E5A  \n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front() + " " + c.printed);
+        std::vector<std::string> words = {"report", c.words.front(), "eec4_a9l.bin", "--def",
+                                          exampleDef("A9L.def").string()};
+        words.insert(words.end(), c.words.begin() + 1, c.words.end());
+        const auto run = cli(words);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.printed + "\n");
+        EXPECT_EQ(slurp(dir.path() / c.printed), c.expected);
+    }
+}
+
+TEST_F(ReportCli, WrongUseAndUnreadableInputsAreRefused) {
+    write("eec4_a9l.bin", exampleBin("eec4_a9l.bin"));
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"report", "asm", "eec4_a9l.bin"},
+         2,
+         "calvane-cli report: unknown report asm (add45, asm-eeciv, asm-eecv, jump, "
+         "like-processors, loom, port-def, reg00-cmpb, switch)\n(see calvane-cli --help)\n"},
+        {{"report", "port-def", "eec4_a9l.bin"},
+         2,
+         "calvane-cli report: option --other is required\n(see calvane-cli --help)\n"},
+        // Checked before the bin is read.
+        {{"report", "loom", "missing.bin"},
+         2,
+         "calvane-cli report: option --input is required\n(see calvane-cli --help)\n"},
+        {{"report", "jump", "missing.bin"}, 1, ""},
+        {{"report", "switch", "eec4_a9l.bin", "--input", "missing.txt"}, 1, ""},
+        {{"report", "asm-eeciv", "eec4_a9l.bin", "--def", "missing.def"}, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[1] + " " + c.words[2]);
+        const auto run = cli(c.words);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, "");
+        if (c.status == 2)
+            EXPECT_EQ(run.err, c.err);
+        else
+            EXPECT_NE(run.err.find("missing"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "asm.txt"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "switch.txt"));
 }
 
 } // namespace
