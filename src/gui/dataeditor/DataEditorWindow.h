@@ -27,6 +27,9 @@ class QTreeWidgetItem;
 
 namespace calvane {
 
+namespace analysis {
+struct Report;
+}
 struct AppContext;
 class ClickableLabel;
 class CommandTable;
@@ -177,6 +180,27 @@ private:
     // After an edit in real-time mode: the bytes of the tag that changed go to the emulator.
     void handOff(const EditResult& result);
     void showDeviceLines(const std::vector<std::string>& lines);
+
+    // The code-analysis items of the tag popup (DataEditorAnalysis.cpp).
+    void buildAnalysisItems(QAction* hexEditor);
+    void ListASMCodeForEECV1Click();
+    void ListASMCodeforEECIV1Click();
+    void ShowREG00CMPBLoads1Click();
+    void Show0x45Loads1Click();
+    void CreateDEFFile1Click();
+    void ParseLOOM1LSTFile1Click();
+    void MakeJumpTableDirList1Click();
+    void GetSwitchFromText1Click();
+    void FindLikeProcessorsThisFolder1Click();
+    // The bin as its file holds it now, loaded as the editor loads it; nothing when the file
+    // is gone (the listings then do nothing) or was refused (the user was told).
+    std::optional<BinImage> binAsStored();
+    // For reports of the image as held: pending typed cells reach it first.
+    bool imageReady();
+    // Writes a report (a relative name into the program folder) and opens the text viewer on
+    // it when the report asks for that; the path written, or nothing when the write failed
+    // (the user was told).
+    std::optional<QString> writeReport(const analysis::Report& report);
 
     AppContext& m_context;
     EditorHost& m_host;
