@@ -3,11 +3,15 @@
 // images of zeros (0x00 starts none of the patterns) and the report lines compared exactly.
 
 #include "EditFixture.h"
+#include "analysis/FindFuel.h"
+#include "analysis/FindSpark.h"
 #include "analysis/FinderFrame.h"
 #include "support/SyntheticBin.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,6 +127,193 @@ TEST(FinderReferences, ARunKeeps999RecordsAndNamesOf255Characters) {
     ASSERT_EQ(references.found().size(), 999u);
     EXPECT_EQ(references.found().back().position, 998u);
     EXPECT_EQ(references.found().front().name, std::string(255, 'n'));
+}
+
+// ---------------------------------------------------------------------------------------
+// Find Spark Data
+
+void plant(Bytes& image, std::size_t at, const Bytes& bytes) {
+    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+// A9L's pointer words: REG_F4 8FD6 and REG_F8 9430 give CalBase 6FD6 and 7430.
+constexpr std::array<std::uint16_t, 8> kEecivWords = {0x8C00, 0x8E5A, 0x8FD6, 0x93A8,
+                                                      0x9430, 0x97A8, 0x9A7E, 0x9E5A};
+
+Bytes eecivImage() {
+    Bytes image(0xE000, 0x00);
+    putTable(image, 0x22, kEecivWords);
+    return image;
+}
+
+// CBR2's pointer words after the slot layout: REG_F4 26E6 and REG_F8 44AA give data in bank 1
+// at 0xE6E6 and 0x104AA.
+constexpr std::array<std::uint16_t, 8> kEecvWords = {0x2060, 0x2444, 0x26E6, 0x3896,
+                                                     0x44AA, 0x536C, 0x593A, 0x75C8};
+
+Bytes eecvImage() {
+    Bytes image(0x1C000, 0x00);
+    putWord(image, 0x60, 0x0108);
+    putTable(image, 0x62, kEecvWords);
+    return image;
+}
+
+const DefFile kSparkDef = makeDef({
+    {.name = "spark_first_row", .addr = "7460"},
+    {.name = "SPKADV_base", .addr = "7460", .rows = 10, .cols = 12, .type = "Table"},
+    {.name = "FKSKAY", .addr = "7462", .size = 2},
+    {.name = "spark_bank1", .addr = "104FF"},
+});
+
+constexpr std::size_t kAt = 0x100;
+
+std::string spark(const Bytes& image) {
+    return analysis::FindSparkData(image, "/bins/A9L.BIN", kSparkDef).text;
+}
+
+// The lines of the references in the order found.
+std::string foundLines(const std::string& report, const std::string& title) {
+    const std::string head = title + "A9L.BIN\n";
+    const std::size_t at = report.find(head);
+    if (at == std::string::npos)
+        return "(no lists)";
+    // The found lines end where the blank lines before the sorted list begin.
+    const std::size_t start = at + head.size();
+    const std::size_t end = report.find("\n\n", start - 1);
+    return report.substr(start, end + 1 - start);
+}
+
+struct SparkCase {
+    const char* what;
+    Bytes bytes;
+    std::string lines;
+};
+
+TEST(FindSparkData, EachFormThatNamesRegF8RecordsItsOffset) {
+    const std::string line30 = "1 code: 00100  offset: 00030  addr: 07460 SPKADV_base\n";
+    const std::vector<SparkCase> cases = {
+        {"cmpb", {0x9B, 0xF8, 0x30, 0x40}, line30},
+        {"cmp", {0x8B, 0xF8, 0x30, 0x40}, line30},
+        {"ldbze", {0xAF, 0xF8, 0x30, 0x40}, line30},
+        {"sub", {0x6B, 0xF8, 0x30, 0x40}, line30},
+        {"ldbse", {0xBF, 0xF8, 0x30, 0x40}, line30},
+        {"addb", {0x77, 0xF8, 0x30, 0x40}, line30},
+        {"ldb", {0xB3, 0xF8, 0x30, 0x40}, line30},
+        {"ld", {0xA3, 0xF8, 0x30, 0x40}, line30},
+        {"add", {0x67, 0xF8, 0x30, 0x40}, line30},
+        {"add of three", {0x47, 0xF8, 0x30, 0x40, 0x42}, line30},
+        {"immediate add of a word offset",
+         {0x45, 0x32, 0x00, 0xF8, 0x40},
+         "1 code: 00100  offset: 00032  addr: 07462 FKSKAY\n"},
+        {"any opcode with a word offset into REG_3C",
+         {0x65, 0x32, 0x00, 0xF8, 0x3C},
+         "1 code: 00100  offset: 00032  addr: 07462 FKSKAY\n"},
+        {"0x45 into REG_3C is both forms",
+         {0x45, 0x32, 0x00, 0xF8, 0x3C},
+         "1 code: 00100  offset: 00032  addr: 07462 FKSKAY\n"
+         "2 code: 00100  offset: 00032  addr: 07462 FKSKAY\n"},
+        {"no name at the address",
+         {0xA3, 0xF8, 0x34, 0x40},
+         "1 code: 00100  offset: 00034  addr: 07464 \n"},
+        {"long-indexed form", {0xA3, 0xF9, 0x30, 0x00, 0x40}, ""},
+        {"immediate load", {0xA1, 0xF8, 0x30, 0x40}, ""},
+        {"another register", {0xA3, 0xF6, 0x30, 0x40}, ""},
+    };
+    for (const SparkCase& c : cases) {
+        Bytes image = eecivImage();
+        plant(image, kAt, c.bytes);
+        EXPECT_EQ(foundLines(spark(image), "Spark References\n\n"), c.lines) << c.what;
+    }
+}
+
+TEST(FindSparkData, TheReportListsTheReferencesAsFoundThenInOffsetOrder) {
+    Bytes image = eecivImage();
+    plant(image, 0x100, {0xB3, 0xF8, 0x34, 0x40});
+    plant(image, 0x110, {0x45, 0x30, 0x00, 0xF8, 0x3C});
+    plant(image, 0x120, {0x9B, 0xF8, 0x32, 0x00});
+    EXPECT_EQ(spark(image), "/bins/A9L.BIN\n\n"
+                            "Spark References\n\n"
+                            "A9L.BIN\n"
+                            "1 code: 00100  offset: 00034  addr: 07464 \n"
+                            "2 code: 00110  offset: 00030  addr: 07460 SPKADV_base\n"
+                            "3 code: 00110  offset: 00030  addr: 07460 SPKADV_base\n"
+                            "4 code: 00120  offset: 00032  addr: 07462 FKSKAY\n"
+                            "\n\nA9L.BIN\n"
+                            "1 code: 00110  offset: 00030  addr: 07460 SPKADV_base\n"
+                            "2 code: 00110  offset: 00030  addr: 07460 SPKADV_base\n"
+                            "3 code: 00120  offset: 00032  addr: 07462 FKSKAY\n"
+                            "4 code: 00100  offset: 00034  addr: 07464 \n");
+    const analysis::Report report = analysis::FindSparkData(image, "/bins/A9L.BIN", kSparkDef);
+    EXPECT_EQ(report.file, "spark.txt");
+    EXPECT_FALSE(report.openViewer);
+}
+
+TEST(FindSparkData, AnEecvImageFindsItsDataInBankOnesSlot) {
+    Bytes image = eecvImage();
+    plant(image, 0x3E8, {0xA3, 0xF8, 0x55, 0x40});
+    plant(image, 0x400, {0x45, 0xFF, 0xFF, 0xF8, 0x40}); // past the end of a two-bank image
+    EXPECT_EQ(foundLines(spark(image), "Spark References\n\n"),
+              "1 code: 003E8  offset: 00055  addr: 104FF spark_bank1\n"
+              "2 code: 00400  offset: 0FFFF  addr: 204A9 (beyond the image)\n");
+}
+
+TEST(FindSparkData, TheLastPositionTestedIsSixBytesBeforeTheEnd) {
+    for (const std::size_t back : {6u, 5u}) {
+        Bytes image = eecivImage();
+        plant(image, image.size() - back, {0x9B, 0xF8, 0x30});
+        const bool found = foundLines(spark(image), "Spark References\n\n") != "";
+        EXPECT_EQ(found, back == 6) << back;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Find Fuel Data
+
+const DefFile kFuelDef = makeDef({
+    {.name = "FN_open_loop_fuel", .addr = "EC0E", .rows = 8, .cols = 10, .type = "Table"},
+    {.name = "fuel_iv", .addr = "7006"},
+});
+
+std::string fuel(const Bytes& image) {
+    return analysis::FindFuelData(image, "/bins/A9L.BIN", kFuelDef).text;
+}
+
+TEST(FindFuelData, ImmediateAddsToRegF4IntoRegThreeCAreListedAsFoundThenByOffset) {
+    Bytes image = eecvImage();
+    plant(image, 0x200, {0x45, 0xC8, 0x05, 0xF4, 0x3C});
+    plant(image, 0x300, {0x45, 0x28, 0x05, 0xF4, 0x3C});
+    plant(image, 0x400, {0x45, 0x28, 0x05, 0xF4, 0x3E}); // into another register
+    plant(image, 0x500, {0x45, 0x28, 0x05, 0xF6, 0x3C}); // through another pointer
+    const analysis::Report report = analysis::FindFuelData(image, "/bins/CBR2.bin", kFuelDef);
+    EXPECT_EQ(report.file, std::filesystem::path("/bins/CBR2_fuel.txt"));
+    EXPECT_FALSE(report.openViewer);
+    EXPECT_EQ(report.text, "/bins/CBR2.bin\n\n"
+                           "Fuel References\n\n"
+                           "CBR2.bin\n"
+                           "1  Offset: 005C8 Addr: 0ECAE \n"
+                           "2  Offset: 00528 Addr: 0EC0E FN_open_loop_fuel\n"
+                           "\n\n"
+                           "1 CBR2.bin Offset: 00528 Addr: 0EC0E FN_open_loop_fuel\n"
+                           "2 CBR2.bin Offset: 005C8 Addr: 0ECAE \n");
+}
+
+TEST(FindFuelData, TheOperandsOfAnAddAreSkippedUpToFourBytesOn) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::string lines;
+    };
+    const std::vector<Case> cases = {
+        {"an add right after another's opcode", {0x45, 0x45, 0x30, 0x00, 0xF4, 0x3C}, ""},
+        {"an add four bytes on",
+         {0x45, 0x00, 0x00, 0x00, 0x45, 0x30, 0x00, 0xF4, 0x3C},
+         "1  Offset: 00030 Addr: 07006 fuel_iv\n"},
+    };
+    for (const Case& c : cases) {
+        Bytes image = eecivImage();
+        plant(image, kAt, c.bytes);
+        EXPECT_EQ(foundLines(fuel(image), "Fuel References\n\n"), c.lines) << c.what;
+    }
 }
 
 } // namespace

@@ -48,6 +48,21 @@ std::string pathLine(const std::filesystem::path& binPath) {
     return strprintf("%s\n\n", binPath.string().c_str());
 }
 
+Report finderReport(std::filesystem::path file, const std::filesystem::path& binPath,
+                    const std::string& title) {
+    Report report;
+    report.file = std::move(file);
+    report.openViewer = false;
+    report.text = pathLine(binPath) + title;
+    return report;
+}
+
+std::uint32_t pointerDataBase(ImageBytes image, int reg) {
+    WindowCalBase base;
+    base.LoadCalPointers(image);
+    return base[reg] + bankOneShift(image);
+}
+
 LastRowNames::LastRowNames(const DefFile& def) : m_first(rowsReversed(def)) {}
 
 std::string referenceName(const LastRowNames& names, ImageBytes image, std::uint32_t address) {

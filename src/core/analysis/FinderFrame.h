@@ -51,6 +51,14 @@ std::uint32_t bankOneShift(ImageBytes image);
 // "%s\n\n" with the bin's full path: the first line of most finders' reports.
 std::string pathLine(const std::filesystem::path& binPath);
 
+// A report that no viewer opens, begun with the path line and the finder's title.
+Report finderReport(std::filesystem::path file, const std::filesystem::path& binPath,
+                    const std::string& title);
+
+// The image offset of the data at offset 0 from a register's calibration pointer, with the
+// pointer table loaded from the image into a new window table.
+std::uint32_t pointerDataBase(ImageBytes image, int reg);
+
 // The NAME of the last definition row (rows 1.., in order) whose ADDR, read as hexadecimal,
 // equals the address; "" when none does. An empty or damaged ADDR never matches.
 class LastRowNames {
