@@ -6,7 +6,8 @@
 #include "analysis/FindFuel.h"
 #include "analysis/FindSpark.h"
 #include "analysis/FinderFrame.h"
-#include "support/SyntheticBin.h"
+#include "support/FinderImages.h"
+#include "support/RealImages.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,6 @@ using analysis::LastRowNames;
 using analysis::Reference;
 using analysis::References;
 using analysis::WindowCalBase;
-
-void putTable(Bytes& image, std::size_t offset, const std::array<std::uint16_t, 8>& words) {
-    for (std::size_t k = 0; k < words.size(); ++k)
-        putWord(image, offset + 2 * k, words[k]);
-}
 
 // REG_F0 .. REG_FE as CPU addresses; REG_F8 0x1F00 wraps below 0x2000.
 constexpr std::array<std::uint16_t, 8> kPointerWords = {0x2060, 0x2444, 0x26E6, 0x3896,
@@ -53,7 +49,7 @@ TEST(FinderPointerTable, LoadCalPointersTakesTheTableWhereTheImageSizeAndProbeWo
         Bytes image(c.size, 0x00);
         if (c.probeWord)
             putWord(image, 0x60, 0x0108);
-        putTable(image, c.tableAt, kPointerWords);
+        putPointerTable(image, c.tableAt, kPointerWords);
         WindowCalBase base;
         EXPECT_TRUE(base.LoadCalPointers(image)) << c.what;
         EXPECT_EQ(base[0xF0], 0x0060) << c.what;
@@ -68,7 +64,7 @@ TEST(FinderPointerTable, LoadCalPointersTakesTheTableWhereTheImageSizeAndProbeWo
 
 TEST(FinderPointerTable, AnImageTooShortForItsTableLeavesTheEntriesAsTheyWere) {
     Bytes loaded(0xE000, 0x00);
-    putTable(loaded, 0x22, kPointerWords);
+    putPointerTable(loaded, 0x22, kPointerWords);
     Bytes tooShort(0x1C000, 0x00); // no 0108 at 0x60, so the table would be at 0x28062
     WindowCalBase base;
     ASSERT_TRUE(base.LoadCalPointers(loaded));
@@ -132,32 +128,6 @@ TEST(FinderReferences, ARunKeeps999RecordsAndNamesOf255Characters) {
 // ---------------------------------------------------------------------------------------
 // Find Spark Data
 
-void plant(Bytes& image, std::size_t at, const Bytes& bytes) {
-    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(at));
-}
-
-// A9L's pointer words: REG_F4 8FD6 and REG_F8 9430 give CalBase 6FD6 and 7430.
-constexpr std::array<std::uint16_t, 8> kEecivWords = {0x8C00, 0x8E5A, 0x8FD6, 0x93A8,
-                                                      0x9430, 0x97A8, 0x9A7E, 0x9E5A};
-
-Bytes eecivImage() {
-    Bytes image(0xE000, 0x00);
-    putTable(image, 0x22, kEecivWords);
-    return image;
-}
-
-// CBR2's pointer words after the slot layout: REG_F4 26E6 and REG_F8 44AA give data in bank 1
-// at 0xE6E6 and 0x104AA.
-constexpr std::array<std::uint16_t, 8> kEecvWords = {0x2060, 0x2444, 0x26E6, 0x3896,
-                                                     0x44AA, 0x536C, 0x593A, 0x75C8};
-
-Bytes eecvImage() {
-    Bytes image(0x1C000, 0x00);
-    putWord(image, 0x60, 0x0108);
-    putTable(image, 0x62, kEecvWords);
-    return image;
-}
-
 const DefFile kSparkDef = makeDef({
     {.name = "spark_first_row", .addr = "7460"},
     {.name = "SPKADV_base", .addr = "7460", .rows = 10, .cols = 12, .type = "Table"},
@@ -220,14 +190,14 @@ TEST(FindSparkData, EachFormThatNamesRegF8RecordsItsOffset) {
         {"another register", {0xA3, 0xF6, 0x30, 0x40}, ""},
     };
     for (const SparkCase& c : cases) {
-        Bytes image = eecivImage();
+        Bytes image = eecivFinderImage();
         plant(image, kAt, c.bytes);
         EXPECT_EQ(foundLines(spark(image), "Spark References\n\n"), c.lines) << c.what;
     }
 }
 
 TEST(FindSparkData, TheReportListsTheReferencesAsFoundThenInOffsetOrder) {
-    Bytes image = eecivImage();
+    Bytes image = eecivFinderImage();
     plant(image, 0x100, {0xB3, 0xF8, 0x34, 0x40});
     plant(image, 0x110, {0x45, 0x30, 0x00, 0xF8, 0x3C});
     plant(image, 0x120, {0x9B, 0xF8, 0x32, 0x00});
@@ -249,7 +219,7 @@ TEST(FindSparkData, TheReportListsTheReferencesAsFoundThenInOffsetOrder) {
 }
 
 TEST(FindSparkData, AnEecvImageFindsItsDataInBankOnesSlot) {
-    Bytes image = eecvImage();
+    Bytes image = eecvFinderImage();
     plant(image, 0x3E8, {0xA3, 0xF8, 0x55, 0x40});
     plant(image, 0x400, {0x45, 0xFF, 0xFF, 0xF8, 0x40}); // past the end of a two-bank image
     EXPECT_EQ(foundLines(spark(image), "Spark References\n\n"),
@@ -259,7 +229,7 @@ TEST(FindSparkData, AnEecvImageFindsItsDataInBankOnesSlot) {
 
 TEST(FindSparkData, TheLastPositionTestedIsSixBytesBeforeTheEnd) {
     for (const std::size_t back : {6u, 5u}) {
-        Bytes image = eecivImage();
+        Bytes image = eecivFinderImage();
         plant(image, image.size() - back, {0x9B, 0xF8, 0x30});
         const bool found = foundLines(spark(image), "Spark References\n\n") != "";
         EXPECT_EQ(found, back == 6) << back;
@@ -279,7 +249,7 @@ std::string fuel(const Bytes& image) {
 }
 
 TEST(FindFuelData, ImmediateAddsToRegF4IntoRegThreeCAreListedAsFoundThenByOffset) {
-    Bytes image = eecvImage();
+    Bytes image = eecvFinderImage();
     plant(image, 0x200, {0x45, 0xC8, 0x05, 0xF4, 0x3C});
     plant(image, 0x300, {0x45, 0x28, 0x05, 0xF4, 0x3C});
     plant(image, 0x400, {0x45, 0x28, 0x05, 0xF4, 0x3E}); // into another register
@@ -310,9 +280,73 @@ TEST(FindFuelData, TheOperandsOfAnAddAreSkippedUpToFourBytesOn) {
          "1  Offset: 00030 Addr: 07006 fuel_iv\n"},
     };
     for (const Case& c : cases) {
-        Bytes image = eecivImage();
+        Bytes image = eecivFinderImage();
         plant(image, kAt, c.bytes);
         EXPECT_EQ(foundLines(fuel(image), "Fuel References\n\n"), c.lines) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Real images, loaded as the editor holds them (CBR2 stored in bank order is put into the slot
+// layout on load). The lines checked were decoded by hand from the bytes at their positions.
+
+// The addresses of the found-order list (the lines up to the blank lines before the sorted
+// list).
+std::vector<std::uint32_t> foundAddresses(const std::string& report, const std::string& label) {
+    std::vector<std::uint32_t> addresses;
+    const std::size_t end = report.find("\n\n\n");
+    for (std::size_t at = report.find(label); at < end; at = report.find(label, at + 1))
+        addresses.push_back(static_cast<std::uint32_t>(
+            std::stoul(report.substr(at + label.size(), 5), nullptr, 16)));
+    return addresses;
+}
+
+TEST(FindersFuelSparkRealImages, A1cSparkReferencesAllLieInTheRegF8Block) {
+    const std::optional<BinImage> image = loadRealImage("A1C.bin");
+    if (!image)
+        GTEST_SKIP() << "A1C.bin not available";
+    const std::string text =
+        analysis::FindSparkData(image->imageBytes(), "A1C.bin", DefFile()).text;
+    // A3 F8 2E 58 at 0x11A8: REG_F8 ADD8 gives CalBase 8DD8, one bank so no slot added.
+    const std::string head = "A1C.bin\n\nSpark References\n\nA1C.bin\n"
+                             "1 code: 011A8  offset: 0002E  addr: 08E06 \n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    const std::vector<std::uint32_t> addresses = foundAddresses(text, "addr: ");
+    EXPECT_EQ(addresses.size(), 31u);
+    for (const std::uint32_t address : addresses) {
+        EXPECT_GE(address, 0x8DD8u); // REG_F8's block ...
+        EXPECT_LT(address, 0x8EA2u); // ... up to REG_FA's
+    }
+}
+
+TEST(FindersFuelSparkRealImages, Cbr2FuelReferencesAllLieInTheRegF4Block) {
+    const std::optional<BinImage> image = loadRealImage("CBR2.bin");
+    if (!image)
+        GTEST_SKIP() << "CBR2.bin not available";
+    const std::string text =
+        analysis::FindFuelData(image->imageBytes(), "CBR2.bin", DefFile()).text;
+    // 45 28 05 F4 3C: REG_F4 26E6 gives CalBase 06E6, in bank 1's slot E6E6.
+    EXPECT_NE(text.find("\n1  Offset: 00528 Addr: 0EC0E \n"), std::string::npos) << text;
+    const std::vector<std::uint32_t> addresses = foundAddresses(text, "Addr: ");
+    EXPECT_EQ(addresses.size(), 8u);
+    for (const std::uint32_t address : addresses) {
+        EXPECT_GE(address, 0xE6E6u); // REG_F4's block ...
+        EXPECT_LT(address, 0xF896u); // ... up to REG_F6's
+    }
+}
+
+TEST(FindersFuelSparkRealImages, BothFindersRunOnEveryRealImage) {
+    for (const char* name : {"A1C.bin", "A9L.BIN", "CBR2.bin"}) {
+        const std::optional<BinImage> image = loadRealImage(name);
+        if (!image)
+            GTEST_SKIP() << name << " not available";
+        const std::string spark =
+            analysis::FindSparkData(image->imageBytes(), name, DefFile()).text;
+        const std::string fuel = analysis::FindFuelData(image->imageBytes(), name, DefFile()).text;
+        // Both lists of each report hold the same references.
+        EXPECT_EQ(std::count(spark.begin(), spark.end(), '\n') % 2, 0) << name;
+        EXPECT_NE(spark.find("\n\n\n"), std::string::npos) << name;
+        EXPECT_NE(fuel.find("\n\n\n"), std::string::npos) << name;
     }
 }
 

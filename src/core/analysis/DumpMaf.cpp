@@ -1,0 +1,46 @@
+#include "analysis/DumpMaf.h"
+
+#include "analysis/FinderFrame.h"
+#include "analysis/ImageCursor.h"
+#include "defs/TagDef.h"
+#include "util/Format.h"
+
+namespace calvane::analysis {
+
+namespace {
+
+constexpr int kPairs = 30;
+
+// The last row whose NAME is maf_transfer_function ignoring case, or 0.
+int mafRow(const DefFile& def) {
+    for (int r = def.cells().rowCount() - 1; r >= 1; --r)
+        if (toUpper(def.cell(r, colNAME)) == "MAF_TRANSFER_FUNCTION")
+            return r;
+    return 0;
+}
+
+} // namespace
+
+std::optional<Report> DumpMafToXyText(ImageBytes image, const DefFile& def) {
+    const int row = mafRow(def);
+    if (row == 0)
+        return std::nullopt;
+    Report report;
+    report.file = "maf.txt";
+    report.openViewer = false;
+    const ImageCursor cursor(image);
+    std::size_t at = scanHex32(def.cell(row, colADDR));
+    for (int pair = 0; pair < kPairs; ++pair, at += 4) {
+        const std::optional<std::uint16_t> x = cursor.word(at);
+        const std::optional<std::uint16_t> y = cursor.word(at + 2);
+        // The table runs past the end of the image: what lies there is not made up.
+        if (!x || !y) {
+            report.text += std::string(kBeyondImage) + "\n";
+            break;
+        }
+        report.text += strprintf("%04X\t%04X\n", *x, *y);
+    }
+    return report;
+}
+
+} // namespace calvane::analysis
