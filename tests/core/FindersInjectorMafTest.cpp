@@ -285,7 +285,7 @@ TEST(FindersInjectorMafRealImages, Cbr2InjectorSlopesComeOutPlausible) {
         << text;
 }
 
-TEST(FindersInjectorMafRealImages, A9lLoadsItsMafTableIntoRegFortyTwo) {
+TEST(FindersInjectorMafRealImages, A9lLoadsItsMafTableIntoRegFortyTwoAndHidesItsSlope) {
     const std::optional<BinImage> image = loadRealImage("A9L.BIN");
     if (!image)
         GTEST_SKIP() << "A9L.BIN not available";
@@ -296,6 +296,10 @@ TEST(FindersInjectorMafRealImages, A9lLoadsItsMafTableIntoRegFortyTwo) {
     ASSERT_TRUE(dump);
     EXPECT_EQ(dump->text.substr(0, 30), "FFFF\t0A4D\n4C4A\t0A4D\n4717\t0893\n");
     EXPECT_EQ(std::count(dump->text.begin(), dump->text.end(), '\n'), 30);
+    // Its slope is not loaded in any of the ways the injector finder knows.
+    EXPECT_EQ(analysis::FindInjectorSlopes(image->imageBytes(), "A9L.BIN").text,
+              "A9L.BIN\n\n" + kMethod1Missing + kMethod2Missing + kMethod3Missing +
+                  kMethod4Missing + kMethod5Missing + kMethod6Missing);
 }
 
 TEST(FindersInjectorMafRealImages, Cbr2SetsUpItsMafTableInRegFortySix) {

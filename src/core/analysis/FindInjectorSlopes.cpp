@@ -74,7 +74,7 @@ private:
             }
     }
 
-    // A long-indexed load through REG_F4 followed by a divide.
+    // A long-indexed load through REG_F4 followed by a multiply.
     void method3() {
         for (std::size_t p = 0; p < m_end; ++p)
             if (matches(p, {{0, 0xA3}, {1, 0xF5}, {4, 0x34}, {5, 0x6F}})) {
@@ -102,9 +102,10 @@ private:
             int reg = *m_image.byte(p + 6);
             if (reg == 0xF1)
                 reg = 0xF0;
-            // A jnc right after the instruction means its offset was a word.
+            // A jnv (D5) right after the divide shows that its offset was a word. Both lie inside
+            // the image for positions up to size - 9.
             const std::uint16_t off =
-                m_image.byte(p + 10) == 0xD5 ? wordOr0(p + 7) : byteOr0(p + 7);
+                m_image.byte(p + 10) == 0xD5 ? *m_image.word(p + 7) : *m_image.byte(p + 7);
             methodFourLine(p + 5, m_base[reg] + off + m_shift, conv);
             p += 9;
         }
@@ -150,8 +151,8 @@ private:
         }
     }
 
-    // Divides by the slopes kept in the calibration through REG_F4: the high slope with the
-    // short form of the divide, the low slope with the long one.
+    // The slopes kept in the calibration, reached long-indexed through REG_F4: the high slope
+    // by a multiply, the low slope by a divide.
     void method6b() {
         for (std::size_t p = 0; p + 7 <= m_image.size(); ++p) {
             if (matches(p, {{0, 0x6F}, {1, 0xF5}, {4, 0x30}}))
@@ -171,9 +172,6 @@ private:
                 return false;
         return true;
     }
-
-    std::uint16_t wordOr0(std::size_t k) const { return m_image.word(k).value_or(0); }
-    std::uint16_t byteOr0(std::size_t k) const { return m_image.byte(k).value_or(0); }
 
     // "data: %04X conv: %f" (or the form given) of the word at an address, or what says that
     // the address lies past the image.
