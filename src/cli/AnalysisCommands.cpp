@@ -6,6 +6,16 @@
 #include "Commands.h"
 
 #include "analysis/AnalysisReports.h"
+#include "analysis/ByteCompare.h"
+#include "analysis/FindDlog.h"
+#include "analysis/FindFuel.h"
+#include "analysis/FindGear.h"
+#include "analysis/FindIdle.h"
+#include "analysis/FindLimiters.h"
+#include "analysis/FindRegLoads.h"
+#include "analysis/FindSpark.h"
+#include "analysis/FindTxt.h"
+#include "analysis/FindWot.h"
 #include "defs/DefFile.h"
 #include "defs/LinkList.h"
 #include "editor/TagTree.h"
@@ -142,6 +152,21 @@ Status likeProcessors(ReportRun& run) {
         LikeProcessorsInFolder(run.bytes(), searched, run.cli.settings.byteConfigMain()));
 }
 
+// The other bin is loaded as the editor loads the open one, so both are in slot layout.
+Status byteCompare(ReportRun& run) {
+    auto other = loadBin(run.cli, fullPath(run.required("--other")));
+    if (!other)
+        return other.status();
+    return run.write(ByteCompare(run.bytes(), other->imageBytes(), run.def));
+}
+
+Status textFilter(ReportRun& run, TxtFilter filter) {
+    auto text = readText(run.required("--input"));
+    if (!text)
+        return text.status();
+    return run.write(FindTxt(filter, *text));
+}
+
 struct ReportCommand {
     bool readsDefinition;
     // The option without which the report cannot run, checked before anything is read.
@@ -175,6 +200,48 @@ const std::map<std::string, ReportCommand>& reportCommands() {
          {false, nullptr, [](ReportRun& run) { return run.write(JumpTableDirList(run.bytes())); }}},
         {"switch", {false, "--input", switchFromText}},
         {"like-processors", {false, nullptr, likeProcessors}},
+        {"spark",
+         {true, nullptr,
+          [](ReportRun& run) {
+              return run.write(FindSparkData(run.bytes(), run.binPath, run.def));
+          }}},
+        {"fuel",
+         {true, nullptr,
+          [](ReportRun& run) {
+              return run.write(FindFuelData(run.bytes(), run.binPath, run.def));
+          }}},
+        {"gear",
+         {false, nullptr,
+          [](ReportRun& run) { return run.write(FindGearRatio(run.bytes(), run.binPath)); }}},
+        {"idle",
+         {false, nullptr,
+          [](ReportRun& run) { return run.write(FindIdle(run.bytes(), run.binPath)); }}},
+        {"reg-f4",
+         {true, nullptr,
+          [](ReportRun& run) {
+              return run.write(FindRegLoads(LoadRegister::F4, run.bytes(), run.binPath, run.def));
+          }}},
+        {"reg-fe",
+         {true, nullptr,
+          [](ReportRun& run) {
+              return run.write(FindRegLoads(LoadRegister::FE, run.bytes(), run.binPath, run.def));
+          }}},
+        {"limiters",
+         {false, nullptr,
+          [](ReportRun& run) { return run.write(FindTorqueAndSpeedLimiters(run.bytes())); }}},
+        {"wot",
+         {false, nullptr,
+          [](ReportRun& run) { return run.write(FindWotShiftPoints(run.bytes())); }}},
+        {"dlog",
+         {false, nullptr,
+          [](ReportRun& run) { return run.write(FindDlogAdChannels(run.bytes(), run.binPath)); }}},
+        {"byte-compare", {true, "--other", byteCompare}},
+        {"txt-f4",
+         {false, "--input", [](ReportRun& run) { return textFilter(run, TxtFilter::RegF4); }}},
+        {"txt-f8",
+         {false, "--input", [](ReportRun& run) { return textFilter(run, TxtFilter::RegF8Spark); }}},
+        {"txt-fe",
+         {false, "--input", [](ReportRun& run) { return textFilter(run, TxtFilter::RegFeSpark); }}},
     };
     return commands;
 }

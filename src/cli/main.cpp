@@ -87,6 +87,18 @@ to the definition the link list gives BIN, or an empty one)
                                                         (switch.txt)
                                         like-processors bins of BIN's processor ID in
                                                         --folder, else BIN's (idlocate.txt)
+                                        spark, fuel     REG_F8 / REG_F4 references
+                                                        (spark.txt, BIN's name + _fuel.txt)
+                                        gear, idle      gear.txt, idle.txt
+                                        reg-f4, reg-fe  REG_F4 / REG_FE loads (reg_f4.txt,
+                                                        reg_fe.txt)
+                                        limiters, wot   spdtrq.txt, revs.txt
+                                        dlog            A/D channel list (dlog.txt)
+                                        byte-compare    bytes that differ in --other BIN2
+                                                        (chgs.txt)
+                                        txt-f4, txt-f8, txt-fe
+                                                        register lines of --input TEXT
+                                                        (reg_f4.txt, reg_f8.txt, reg_fe.txt)
 
 Workbooks (Excel 97-2003 .xls)
   xls dump FILE [--sheet NAME]          print a sheet (the first by default), tab-separated

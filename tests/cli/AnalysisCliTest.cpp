@@ -5,6 +5,16 @@
 #include "support/CliRunner.h"
 
 #include "analysis/AnalysisReports.h"
+#include "analysis/ByteCompare.h"
+#include "analysis/FindDlog.h"
+#include "analysis/FindFuel.h"
+#include "analysis/FindGear.h"
+#include "analysis/FindIdle.h"
+#include "analysis/FindLimiters.h"
+#include "analysis/FindRegLoads.h"
+#include "analysis/FindSpark.h"
+#include "analysis/FindTxt.h"
+#include "analysis/FindWot.h"
 #include "defs/DefFile.h"
 #include "editor/TagTree.h"
 #include "image/BinImage.h"
@@ -322,6 +332,55 @@ TEST_F(ReportCli, ToolsReadTheirInputFiles) {
     }
 }
 
+TEST_F(ReportCli, FindersAreWrittenUnderTheirNames) {
+    // A REG_F8 indexed load for the spark finder; the other finders find what the example holds.
+    const auto x3z = plantedExample("eec5_two_bank.bin", 0x200, {0xA3, 0xF8, 0x70, 0x40});
+    test::writeBytes(dir / "other.bin", exampleBin("eec5_two_bank.bin"));
+    const std::string listing = "  2100: ld REG_30,$10[REG_F8]\n  2104: cmpb R30, F8,\n";
+    write("x3z.lst", Bytes(listing.begin(), listing.end()));
+    const BinImage image = heldImage(x3z);
+    const BinImage other = heldImage(dir / "other.bin");
+    const DefFile def = heldDefinition(exampleDef("X3Z.def"));
+    const ImageBytes bytes = image.imageBytes();
+    struct Case {
+        std::vector<std::string> words;
+        Report expected;
+    };
+    const std::vector<Case> cases = {
+        {{"spark"}, FindSparkData(bytes, x3z, def)},
+        {{"fuel"}, FindFuelData(bytes, x3z, def)},
+        {{"gear"}, FindGearRatio(bytes, x3z)},
+        {{"idle"}, FindIdle(bytes, x3z)},
+        {{"reg-f4"}, FindRegLoads(LoadRegister::F4, bytes, x3z, def)},
+        {{"reg-fe"}, FindRegLoads(LoadRegister::FE, bytes, x3z, def)},
+        {{"limiters"}, FindTorqueAndSpeedLimiters(bytes)},
+        {{"wot"}, FindWotShiftPoints(bytes)},
+        {{"dlog"}, FindDlogAdChannels(bytes, x3z)},
+        {{"byte-compare", "--other", "other.bin"}, ByteCompare(bytes, other.imageBytes(), def)},
+        {{"txt-f4", "--input", "x3z.lst"}, FindTxt(TxtFilter::RegF4, listing)},
+        {{"txt-f8", "--input", "x3z.lst"}, FindTxt(TxtFilter::RegF8Spark, listing)},
+        {{"txt-fe", "--input", "x3z.lst"}, FindTxt(TxtFilter::RegFeSpark, listing)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        std::vector<std::string> words = {"report", c.words.front(), "eec5_two_bank.bin", "--def",
+                                          exampleDef("X3Z.def").string()};
+        words.insert(words.end(), c.words.begin() + 1, c.words.end());
+        const auto run = cli(words);
+        ASSERT_EQ(run.status, 0) << run.err;
+        // Relative names land in the current folder; the fuel report beside the bin.
+        EXPECT_EQ(run.out, c.expected.file.string() + "\n");
+        const std::filesystem::path file = dir.path() / c.expected.file;
+        EXPECT_EQ(slurp(file), c.expected.text);
+    }
+    // The spark reference planted above is among the lines.
+    EXPECT_NE(slurp(dir / "spark.txt").find("spark_base_table"), std::string::npos)
+        << slurp(dir / "spark.txt");
+    // The planted difference: the open bin differs from the other at the planted bytes.
+    EXPECT_NE(slurp(dir / "chgs.txt").find(" Addr: 00200 "), std::string::npos)
+        << slurp(dir / "chgs.txt");
+}
+
 TEST_F(ReportCli, WrongUseAndUnreadableInputsAreRefused) {
     write("eec4_a9l.bin", exampleBin("eec4_a9l.bin"));
     struct Case {
@@ -332,8 +391,10 @@ TEST_F(ReportCli, WrongUseAndUnreadableInputsAreRefused) {
     const std::vector<Case> cases = {
         {{"report", "asm", "eec4_a9l.bin"},
          2,
-         "calvane-cli report: unknown report asm (add45, asm-eeciv, asm-eecv, jump, "
-         "like-processors, loom, port-def, reg00-cmpb, switch)\n(see calvane-cli --help)\n"},
+         "calvane-cli report: unknown report asm (add45, asm-eeciv, asm-eecv, byte-compare, "
+         "dlog, fuel, gear, idle, jump, like-processors, limiters, loom, port-def, reg-f4, "
+         "reg-fe, reg00-cmpb, spark, switch, txt-f4, txt-f8, txt-fe, wot)\n(see calvane-cli "
+         "--help)\n"},
         {{"report", "port-def", "eec4_a9l.bin"},
          2,
          "calvane-cli report: option --other is required\n(see calvane-cli --help)\n"},
