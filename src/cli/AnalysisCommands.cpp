@@ -7,11 +7,14 @@
 
 #include "analysis/AnalysisReports.h"
 #include "analysis/ByteCompare.h"
+#include "analysis/DumpMaf.h"
 #include "analysis/FindDlog.h"
 #include "analysis/FindFuel.h"
 #include "analysis/FindGear.h"
 #include "analysis/FindIdle.h"
+#include "analysis/FindInjectorSlopes.h"
 #include "analysis/FindLimiters.h"
+#include "analysis/FindMaf.h"
 #include "analysis/FindRegLoads.h"
 #include "analysis/FindSpark.h"
 #include "analysis/FindTxt.h"
@@ -160,6 +163,16 @@ Status byteCompare(ReportRun& run) {
     return run.write(ByteCompare(run.bytes(), other->imageBytes(), run.def));
 }
 
+// The editor writes nothing when the definition has no maf_transfer_function row; here the
+// command says so.
+Status dumpMaf(ReportRun& run) {
+    const std::optional<Report> dump = DumpMafToXyText(run.bytes(), run.def);
+    if (!dump)
+        return Status::failure("the definition has no maf_transfer_function row: nothing was "
+                               "written");
+    return run.write(*dump);
+}
+
 Status textFilter(ReportRun& run, TxtFilter filter) {
     auto text = readText(run.required("--input"));
     if (!text)
@@ -200,6 +213,15 @@ const std::map<std::string, ReportCommand>& reportCommands() {
          {false, nullptr, [](ReportRun& run) { return run.write(JumpTableDirList(run.bytes())); }}},
         {"switch", {false, "--input", switchFromText}},
         {"like-processors", {false, nullptr, likeProcessors}},
+        {"inj",
+         {false, nullptr,
+          [](ReportRun& run) { return run.write(FindInjectorSlopes(run.bytes(), run.binPath)); }}},
+        {"maf",
+         {false, nullptr,
+          [](ReportRun& run) {
+              return run.write(FindMafTransferFunction(run.bytes(), run.binPath));
+          }}},
+        {"maf-dump", {true, nullptr, dumpMaf}},
         {"spark",
          {true, nullptr,
           [](ReportRun& run) {

@@ -87,6 +87,10 @@ to the definition the link list gives BIN, or an empty one)
                                                         (switch.txt)
                                         like-processors bins of BIN's processor ID in
                                                         --folder, else BIN's (idlocate.txt)
+                                        inj             injector slopes (inj.txt)
+                                        maf             MAF transfer function (maf.txt)
+                                        maf-dump        the 30 MAF pairs of the definition's
+                                                        maf_transfer_function (maf.txt)
                                         spark, fuel     REG_F8 / REG_F4 references
                                                         (spark.txt, BIN's name + _fuel.txt)
                                         gear, idle      gear.txt, idle.txt

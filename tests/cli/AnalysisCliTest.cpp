@@ -6,11 +6,14 @@
 
 #include "analysis/AnalysisReports.h"
 #include "analysis/ByteCompare.h"
+#include "analysis/DumpMaf.h"
 #include "analysis/FindDlog.h"
 #include "analysis/FindFuel.h"
 #include "analysis/FindGear.h"
 #include "analysis/FindIdle.h"
+#include "analysis/FindInjectorSlopes.h"
 #include "analysis/FindLimiters.h"
+#include "analysis/FindMaf.h"
 #include "analysis/FindRegLoads.h"
 #include "analysis/FindSpark.h"
 #include "analysis/FindTxt.h"
@@ -347,6 +350,9 @@ TEST_F(ReportCli, FindersAreWrittenUnderTheirNames) {
         Report expected;
     };
     const std::vector<Case> cases = {
+        {{"inj"}, FindInjectorSlopes(bytes, x3z)},
+        {{"maf"}, FindMafTransferFunction(bytes, x3z)},
+        {{"maf-dump"}, *DumpMafToXyText(bytes, def)},
         {{"spark"}, FindSparkData(bytes, x3z, def)},
         {{"fuel"}, FindFuelData(bytes, x3z, def)},
         {{"gear"}, FindGearRatio(bytes, x3z)},
@@ -392,8 +398,9 @@ TEST_F(ReportCli, WrongUseAndUnreadableInputsAreRefused) {
         {{"report", "asm", "eec4_a9l.bin"},
          2,
          "calvane-cli report: unknown report asm (add45, asm-eeciv, asm-eecv, byte-compare, "
-         "dlog, fuel, gear, idle, jump, like-processors, limiters, loom, port-def, reg-f4, "
-         "reg-fe, reg00-cmpb, spark, switch, txt-f4, txt-f8, txt-fe, wot)\n(see calvane-cli "
+         "dlog, fuel, gear, idle, inj, jump, like-processors, limiters, loom, maf, maf-dump, "
+         "port-def, reg-f4, reg-fe, reg00-cmpb, spark, switch, txt-f4, txt-f8, txt-fe, wot)\n(see "
+         "calvane-cli "
          "--help)\n"},
         {{"report", "port-def", "eec4_a9l.bin"},
          2,
