@@ -5,6 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 
+// ASan keeps freed memory in a quarantine of 256 MB by default, and its allocator keeps the pages
+// of every size class a run once used. Under the 512 MB RSS limit of ./run fuzz that left the
+// targets whose inputs build large grids or listings (block: 262,144-cell grids, analysis:
+// megabyte listings) out of memory after minutes while their live heap stayed near 25 MB. A
+// 32 MB quarantine still catches a use after free within the run. ASAN_OPTIONS overrides it.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=32";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const calvane::fuzz::Target* const target = [] {
         const auto* found = calvane::fuzz::findTarget(CALVANE_FUZZ_TARGET);

@@ -27,6 +27,8 @@ int fuzzClipboard(const std::uint8_t* data, std::size_t size);
 int fuzzHexCells(const std::uint8_t* data, std::size_t size);
 int fuzzNumbers(const std::uint8_t* data, std::size_t size);
 int fuzzXls(const std::uint8_t* data, std::size_t size);
+int fuzzAnalysis(const std::uint8_t* data, std::size_t size);
+int fuzzListing(const std::uint8_t* data, std::size_t size);
 
 // A target's name is also the name of its seed folder under tests/fuzz/corpus.
 struct Target {

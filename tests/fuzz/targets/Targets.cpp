@@ -5,7 +5,7 @@
 namespace calvane::fuzz {
 
 namespace {
-constexpr std::array<Target, 10> kTargets = {{
+constexpr std::array<Target, 12> kTargets = {{
     {"container", fuzzContainer},
     {"scrambled", fuzzScrambled},
     {"definition", fuzzDefinition},
@@ -16,6 +16,8 @@ constexpr std::array<Target, 10> kTargets = {{
     {"hexcells", fuzzHexCells},
     {"numbers", fuzzNumbers},
     {"xls", fuzzXls},
+    {"analysis", fuzzAnalysis},
+    {"listing", fuzzListing},
 }};
 } // namespace
 
