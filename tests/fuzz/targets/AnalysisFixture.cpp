@@ -20,7 +20,7 @@ struct Tag {
 };
 
 // Image offsets, as the listings name them (CPU address − 0x2000, or the EEC-V slot offset).
-constexpr std::array<Tag, 12> kTags = {{
+constexpr std::array<Tag, 13> kTags = {{
     {"fuel_base_table", "6FE6", "1", "0", "8", "8", "Table", "1"},
     {"shadow_of_fuel_base", "6FE6", "1", "0", "1", "1", "Scalar", "1"},
     {"rev_limiter_rpm", "6D20", "2", "0", "1", "1", "Scalar", "1"},
@@ -29,6 +29,7 @@ constexpr std::array<Tag, 12> kTags = {{
     {"maf_function", "6C22", "2", "0", "4", "2", "Function", "96MAF"},
     {"past_the_image", "7000", "2", "0", "1", "1", "Scalar", "1"},
     {"eecv_flag", "E234", "1", "0", "1", "1", "Scalar", "1"},
+    {"MAF_Transfer_Function", "DFA0", "2", "0", "30", "2", "Function", "1"},
     {"blank_address", "", "1", "0", "1", "1", "Scalar", "1"},
     {"damaged_address", "zz12", "2", "0", "1", "1", "Scalar", "1"},
     {"padded_address", "  1F  ", "1", "0", "1", "1", "Scalar", "1"},

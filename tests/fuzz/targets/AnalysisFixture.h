@@ -2,7 +2,8 @@
 
 // The definition and the image the code-analysis targets read against: tags at the addresses
 // the seeds' planted instructions name, damaged ADDR cells, two rows at one address, and tags
-// that lie across or past the end of the listing image.
+// that lie across or past the end of the listing image (the MAF transfer function runs past
+// the end of a 0xE000-byte image).
 
 #include "defs/DefFile.h"
 #include "util/FileIO.h"

@@ -9,11 +9,16 @@
 
 #include "analysis/AnalysisReports.h"
 #include "analysis/ByteCompare.h"
+#include "analysis/DumpMaf.h"
 #include "analysis/FindDlog.h"
+#include "analysis/FindFuel.h"
 #include "analysis/FindGear.h"
 #include "analysis/FindIdle.h"
+#include "analysis/FindInjectorSlopes.h"
 #include "analysis/FindLimiters.h"
+#include "analysis/FindMaf.h"
 #include "analysis/FindRegLoads.h"
+#include "analysis/FindSpark.h"
 #include "analysis/FindWot.h"
 #include "util/Format.h"
 
@@ -140,8 +145,10 @@ Reports reportsOf(const Bytes& image, const Bytes& other, const DefFile& def) {
             Add45Loads(image, kBin, def).text,
             PortDefinition(image, kBin, other, kOtherBin, def).report.text,
             JumpTableDirList(image).text,
-            {FindGearRatio(image, kBin).text, FindIdle(image, kBin).text,
-             FindRegLoads(LoadRegister::F4, image, kBin, def).text,
+            {FindSparkData(image, kBin, def).text, FindFuelData(image, kBin, def).text,
+             FindInjectorSlopes(image, kBin).text, FindMafTransferFunction(image, kBin).text,
+             DumpMafToXyText(image, def).value_or(Report{}).text, FindGearRatio(image, kBin).text,
+             FindIdle(image, kBin).text, FindRegLoads(LoadRegister::F4, image, kBin, def).text,
              FindRegLoads(LoadRegister::FE, image, kBin, def).text,
              FindTorqueAndSpeedLimiters(image).text, FindWotShiftPoints(image).text,
              FindDlogAdChannels(image, kBin).text, ByteCompare(image, other, def).text}};
