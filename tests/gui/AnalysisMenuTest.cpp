@@ -7,8 +7,7 @@
 #include "defeditor/DefinitionEditorWindow.h"
 #include "defeditor/TagGridModel.h"
 #include "hexeditor/ResultsTreeDialog.h"
-#include "main/MainWindow.h"
-#include "support/TestApp.h"
+#include "support/ExampleEditors.h"
 
 #include "analysis/AnalysisReports.h"
 #include "image/BinImage.h"
@@ -31,59 +30,11 @@
 
 using namespace calvane;
 using namespace calvane::analysis;
+using namespace calvane::test;
 
 namespace {
-const QString kExamples = QStringLiteral(CALVANE_SOURCE_DIR "/examples");
-
-Bytes fileBytes(const QString& path) {
-    auto bytes = readFileBytes(path.toStdString());
-    return bytes ? *bytes : Bytes();
-}
-
-QString fileText(const QString& path) {
-    const Bytes bytes = fileBytes(path);
-    return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()),
-                               static_cast<qsizetype>(bytes.size()));
-}
-
-void writeFile(const QString& path, const Bytes& bytes) {
-    QVERIFY(writeFileAtomic(path.toStdString(), bytes).ok());
-}
-
-Bytes planted(Bytes bytes, std::size_t offset, const Bytes& what) {
-    std::copy(what.begin(), what.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-    return bytes;
-}
-
-QString text(const std::string& s) {
-    return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 QStringList lines(const QString& text) {
     return text.split('\n');
-}
-
-// Right-clicks the tag tree and chooses the item `caption` of the popup with the keyboard.
-// False when the popup did not open or does not hold the item enabled.
-bool chooseFromTagPopup(DataEditorWindow* editor, const QString& caption) {
-    QWidget* viewport = editor->tree()->viewport();
-    const QPoint where(10, 10);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, where, viewport->mapToGlobal(where));
-    QApplication::sendEvent(viewport, &click);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu)
-        return false;
-    QAction* item = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == caption)
-            item = action;
-    if (!item || !item->isEnabled()) {
-        menu->close();
-        return false;
-    }
-    menu->setActiveAction(item);
-    QTest::keyClick(menu, Qt::Key_Return);
-    return true;
 }
 
 QList<DefinitionEditorWindow*> definitionEditorsTitled(const QString& title) {
@@ -100,24 +51,15 @@ class AnalysisMenuTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<test::TestApp> m_app;
-    std::unique_ptr<MainWindow> m_main;
+    std::unique_ptr<ExampleEditors> m_windows;
 
-    QString home(const QString& name) const { return m_app->dir.filePath(name); }
-
-    // The example bin as `onDisk` in the bins folder, opened with its example definition.
+    QString home(const QString& name) const { return m_windows->home(name); }
     DataEditorWindow* open(const QString& bin, const Bytes& onDisk = {}) {
-        const QString path = home("bins/" + bin);
-        if (onDisk.empty())
-            QFile::copy(kExamples + "/bins/" + bin, path);
-        else
-            writeFile(path, onDisk);
-        m_main->DirectOpenVexo(path);
-        return m_main->lastDataEditor();
+        return m_windows->open(bin, onDisk);
     }
-    Bytes example(const QString& bin) const { return fileBytes(kExamples + "/bins/" + bin); }
+    Bytes example(const QString& bin) const { return ExampleEditors::example(bin); }
     BinImage held(const QString& path, const Bytes& file) const {
-        return BinImage::fromFileBytes(file, path.toStdString(), kByteOrderFord);
+        return ExampleEditors::held(path, file);
     }
     const DefFile& definition(DataEditorWindow* editor) const {
         return editor->document().definition();
@@ -125,19 +67,11 @@ private:
 
 private slots:
     void init() {
-        m_app = std::make_unique<test::TestApp>();
-        QVERIFY(m_app->dir.isValid());
-        for (const char* def : {"A9L.def", "X3Z.def"})
-            QVERIFY(QFile::copy(kExamples + "/definitions/" + def, home("definitions/") + def));
-        m_main = std::make_unique<MainWindow>(m_app->context);
-        m_main->show();
+        m_windows = std::make_unique<ExampleEditors>();
+        QVERIFY(m_windows->app.dir.isValid());
+        QVERIFY(QFile::exists(home("definitions/A9L.def")));
     }
-    void cleanup() {
-        m_app->dialogs.saveAnswers =
-            std::deque<Dialogs::SaveChoice>(20, Dialogs::SaveChoice::Discard);
-        m_main.reset();
-        m_app.reset();
-    }
+    void cleanup() { m_windows.reset(); }
 
     void thePopupOffersTheAnalysisItems() {
         DataEditorWindow* editor = open("eec4_a9l.bin");
@@ -157,6 +91,23 @@ private slots:
                             "Show ASM Trends For EEC-IV=ListASMCodeforEECIV1",
                             "Show REG_00 CMPB Loads=ShowREG00CMPBLoads1",
                             "Show 0x45 Loads=Show0x45Loads1",
+                            "Find Injector Slopes=Find2002InjectorSlopes1",
+                            "Find MAF Transfer Function=FindMAFTransferFunction1",
+                            "Find Spark Data=FindSparkData1",
+                            "Find Fuel Data=FindFuelData1",
+                            "Find Gear Ratio=FindGearRatio1",
+                            "Find Idle=FindIdle1",
+                            "Find REG_F4 Loads=FindREGF4Loads1",
+                            "Find REG_FE Loads=FindREGFELoads1",
+                            "Find Torque and Speed Limiters=FindTorqueandSpeedLimiters1",
+                            "Dump MAF To X, Y Text Output=DumpMAFToXYTextOutput1",
+                            "Byte Compare=ByteCompare1",
+                            "Find WOT Shift Points=FindWOTShiftPoints1",
+                            "Find Txt REG_F4=FindTxtREGFE1",
+                            "Find Txt REG_F8 (spark)=FindTxtREGF8spark1",
+                            "Find Txt REG_FE (spark?)=FindTxtREGFEspark1",
+                            "Find EECIV DLog Params AD Channel Raw Input="
+                            "FindEECIVDLogParamsADChannelRawInput1",
                             "Get Switch From Text=GetSwitchFromText1",
                             "Find Like  EEC4 Processors This Folder=FindLikeProcessorsThisFolder1",
                             "Parse LOOM1 LST File=ParseLOOM1LSTFile1",
@@ -167,13 +118,7 @@ private slots:
     // Each listing reads either the bin as its file holds it now or the image as the window
     // holds it: an instruction planted in the one it reads (and not in the other) is listed.
     void listingsReadTheirImage_data() {
-        QTest::addColumn<QString>("item");
-        QTest::addColumn<QString>("bin");
-        QTest::addColumn<bool>("fromDisk");
-        QTest::addColumn<int>("offset");
-        QTest::addColumn<QByteArray>("instruction");
-        QTest::addColumn<QString>("report");
-        QTest::addColumn<bool>("viewer");
+        addPlantedCodeColumns();
         QTest::addColumn<QString>("line");
 
         QTest::newRow("EEC-V trends: indexed load through REG_F8")
@@ -202,50 +147,39 @@ private slots:
             << "jump.txt" << true << R"(^word        2400$)";
     }
     void listingsReadTheirImage() {
-        QFETCH(QString, item);
-        QFETCH(QString, bin);
-        QFETCH(bool, fromDisk);
-        QFETCH(int, offset);
-        QFETCH(QByteArray, instruction);
-        QFETCH(QString, report);
-        QFETCH(bool, viewer);
+        const PlantedCode row = fetchPlantedCode();
         QFETCH(QString, line);
-        const Bytes original = example(bin);
-        const Bytes withInstruction = planted(original, static_cast<std::size_t>(offset),
-                                              Bytes(instruction.begin(), instruction.end()));
-        // The file changes on disk after it was opened (saved by another program): the
-        // listings of the file see the change, the others the image as opened.
-        DataEditorWindow* editor = open(bin, fromDisk ? original : withInstruction);
+        DataEditorWindow* editor = m_windows->openPlanted(row);
         QVERIFY(editor);
-        const QString binPath = home("bins/" + bin);
-        writeFile(binPath, fromDisk ? withInstruction : original);
+        const QString binPath = home("bins/" + row.bin);
 
-        QVERIFY(chooseFromTagPopup(editor, item));
+        QVERIFY(chooseFromTagPopup(editor, row.item));
 
-        const QString written = fileText(home(report));
-        QVERIFY2(!written.isEmpty(), qPrintable(report));
-        const BinImage seen = held(binPath, withInstruction);
-        const BinImage unseen = held(binPath, original);
+        const QString written = fileText(home(row.report));
+        QVERIFY2(!written.isEmpty(), qPrintable(row.report));
+        const BinImage seen = held(binPath, row.withCode);
+        const BinImage unseen = held(binPath, row.original);
         const auto expected = [&](const BinImage& image) -> std::string {
             const ImageBytes bytes = image.imageBytes();
             const std::filesystem::path path = binPath.toStdString();
-            if (item == "Show ASM Trends For EEC-V")
+            if (row.item == "Show ASM Trends For EEC-V")
                 return AsmTrendsEecv(bytes, path, definition(editor)).text;
-            if (item == "Show ASM Trends For EEC-IV")
+            if (row.item == "Show ASM Trends For EEC-IV")
                 return AsmTrendsEeciv(bytes, path, definition(editor)).report.text;
-            if (item == "Show REG_00 CMPB Loads")
+            if (row.item == "Show REG_00 CMPB Loads")
                 return Reg00CmpbLoads(bytes, path, definition(editor)).text;
-            if (item == "Show 0x45 Loads")
+            if (row.item == "Show 0x45 Loads")
                 return Add45Loads(bytes, path, definition(editor)).text;
             return JumpTableDirList(bytes).text;
         };
-        QCOMPARE(written, text(expected(seen)));
-        QVERIFY(written != text(expected(unseen)));
+        QCOMPARE(written, latin1(expected(seen)));
+        QVERIFY(written != latin1(expected(unseen)));
         const QRegularExpression pattern(line);
         QCOMPARE(lines(written).filter(pattern).size(), 1);
-        QCOMPARE(m_app->launcher.viewed,
-                 viewer ? QStringList{QDir(m_app->dir.path()).filePath(report)} : QStringList{});
-        QVERIFY(m_app->dialogs.unexpected.isEmpty());
+        QCOMPARE(m_windows->app.launcher.viewed,
+                 row.viewer ? QStringList{QDir(m_windows->app.dir.path()).filePath(row.report)}
+                            : QStringList{});
+        QVERIFY(m_windows->app.dialogs.unexpected.isEmpty());
     }
 
     void listingsOfABinGoneFromDiskDoNothing() {
@@ -254,8 +188,8 @@ private slots:
         for (const char* item : {"Show ASM Trends For EEC-V", "Show ASM Trends For EEC-IV",
                                  "Show REG_00 CMPB Loads", "Create New DEF File From Bin"})
             QVERIFY2(chooseFromTagPopup(editor, item), item);
-        QVERIFY(m_app->dialogs.calls.isEmpty());
-        QVERIFY(m_app->launcher.viewed.isEmpty());
+        QVERIFY(m_windows->app.dialogs.calls.isEmpty());
+        QVERIFY(m_windows->app.launcher.viewed.isEmpty());
         for (const char* report : {"asm.txt", "bins/asm.txt", "bins/eec5_two_bank.TXT"})
             QVERIFY2(!QFile::exists(home(report)), report);
         QVERIFY(!editor->findChild<ResultsTreeDialog*>());
@@ -280,10 +214,10 @@ private slots:
         for (int r = 0; r < 8; ++r) {
             const QTreeWidgetItem* root = tree->topLevelItem(r);
             const RegisterGroup& group = listing.groups[static_cast<std::size_t>(r)];
-            QCOMPARE(root->text(0), text(group.name));
+            QCOMPARE(root->text(0), latin1(group.name));
             QCOMPARE(root->childCount(), static_cast<int>(group.lines.size()));
             for (int c = 0; c < root->childCount(); ++c)
-                QCOMPARE(root->child(c)->text(0), text(group.lines[static_cast<std::size_t>(c)]));
+                QCOMPARE(root->child(c)->text(0), latin1(group.lines[static_cast<std::size_t>(c)]));
         }
         // REG_F4 holds its own pointer line and the planted load.
         const QTreeWidgetItem* f4 = tree->topLevelItem(2);
@@ -302,13 +236,13 @@ private slots:
     void aReportThatCannotBeWrittenIsSaid() {
         DataEditorWindow* editor = open("eec4_a9l.bin");
         // A folder where the report would go.
-        QVERIFY(QDir(m_app->dir.path()).mkdir("jump.txt"));
+        QVERIFY(QDir(m_windows->app.dir.path()).mkdir("jump.txt"));
         QVERIFY(chooseFromTagPopup(editor, "Make Jump Table Dir List"));
-        const auto messages = m_app->dialogs.callsOf("message");
+        const auto messages = m_windows->app.dialogs.callsOf("message");
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().caption, QStringLiteral("Report not written"));
         QVERIFY(messages.first().text.contains("jump.txt"));
-        QVERIFY(m_app->launcher.viewed.isEmpty());
+        QVERIFY(m_windows->app.launcher.viewed.isEmpty());
     }
 
     void createNewDefFileOpensThePortedRowsUnsaved() {
@@ -322,11 +256,11 @@ private slots:
         }
         writeFile(home("bins/moved.bin"), moved);
         DataEditorWindow* editor = open("eec5_two_bank.bin");
-        m_app->dialogs.openAnswers = {home("bins/moved.bin")};
+        m_windows->app.dialogs.openAnswers = {home("bins/moved.bin")};
 
         QVERIFY(chooseFromTagPopup(editor, "Create New DEF File From Bin"));
 
-        const auto opened = m_app->dialogs.callsOf("open");
+        const auto opened = m_windows->app.dialogs.callsOf("open");
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().text, QStringLiteral("EEC Binary Files|*.BIN"));
         const QList<DefinitionEditorWindow*> windows = definitionEditorsTitled("auto_gen.def");
@@ -354,23 +288,23 @@ private slots:
         QCOMPARE(ported->tagModel()->rowCount(), rows.rowCount());
         QVERIFY(!QFile::exists(home("auto_gen.def")));
         QVERIFY(!QFile::exists(home("definitions/auto_gen.def")));
-        QCOMPARE(fileText(home("bins/asm.txt")), text(expected.report.text));
-        QVERIFY(m_app->launcher.viewed.isEmpty());
+        QCOMPARE(fileText(home("bins/asm.txt")), latin1(expected.report.text));
+        QVERIFY(m_windows->app.launcher.viewed.isEmpty());
 
         // The window belongs to the main window, not to the data editor it came from.
         QPointer<DefinitionEditorWindow> kept = ported;
         editor->close();
         QCoreApplication::processEvents();
         QVERIFY(kept);
-        m_main.reset();
+        m_windows->main.reset();
         QTRY_VERIFY(!kept);
     }
 
     void createNewDefFileCancelledOpensNothing() {
         DataEditorWindow* editor = open("eec5_two_bank.bin");
-        m_app->dialogs.openAnswers = {QString()};
+        m_windows->app.dialogs.openAnswers = {QString()};
         QVERIFY(chooseFromTagPopup(editor, "Create New DEF File From Bin"));
-        QCOMPARE(m_app->dialogs.callsOf("open").size(), 1);
+        QCOMPARE(m_windows->app.dialogs.callsOf("open").size(), 1);
         QVERIFY(definitionEditorsTitled("auto_gen.def").isEmpty());
         QVERIFY(!QFile::exists(home("bins/asm.txt")));
     }
@@ -381,26 +315,26 @@ private slots:
         const QByteArray source = "  2100: a1 00 9e 34      ld    REG_34,#$9E00\n"
                                   "  2104: ff               nop\n";
         writeFile(listing, Bytes(source.begin(), source.end()));
-        m_app->dialogs.openAnswers = {listing};
+        m_windows->app.dialogs.openAnswers = {listing};
 
         QVERIFY(chooseFromTagPopup(editor, "Parse LOOM1 LST File"));
 
-        QCOMPARE(m_app->dialogs.callsOf("open").first().text, QString());
+        QCOMPARE(m_windows->app.dialogs.callsOf("open").first().text, QString());
         const QString report = listing + "_lst";
         const Report expected =
             ParseLoomListing(source.toStdString(), listing.toStdString(),
                              editor->document().image().imageBytes(), definition(editor));
-        QCOMPARE(fileText(report), text(expected.text));
+        QCOMPARE(fileText(report), latin1(expected.text));
         QVERIFY(fileText(report).contains("\nRAM POINTERS\n"));
-        QCOMPARE(m_app->launcher.viewed, QStringList{report});
+        QCOMPARE(m_windows->app.launcher.viewed, QStringList{report});
     }
 
     void parseLoomCancelledWritesNothing() {
         DataEditorWindow* editor = open("eec4_a9l.bin");
-        m_app->dialogs.openAnswers = {QString()};
+        m_windows->app.dialogs.openAnswers = {QString()};
         QVERIFY(chooseFromTagPopup(editor, "Parse LOOM1 LST File"));
-        QVERIFY(m_app->launcher.viewed.isEmpty());
-        QCOMPARE(QDir(m_app->dir.path()).entryList({"*_lst"}, QDir::Files), QStringList{});
+        QVERIFY(m_windows->app.launcher.viewed.isEmpty());
+        QCOMPARE(QDir(m_windows->app.dir.path()).entryList({"*_lst"}, QDir::Files), QStringList{});
     }
 
     void getSwitchCopiesTheSwitchLines_data() {
@@ -416,13 +350,13 @@ private slots:
         const QString listing = home("bins/a9l.txt");
         const QByteArray source = "  3A10: ac_sw   equ 0x1A\nrpm 2\nfan_sw 1\n";
         writeFile(listing, Bytes(source.begin(), source.end()));
-        m_app->dialogs.openAnswers = {chosen ? listing : QString()};
+        m_windows->app.dialogs.openAnswers = {chosen ? listing : QString()};
 
         QVERIFY(chooseFromTagPopup(editor, "Get Switch From Text"));
 
         QVERIFY(QFile::exists(home("switch.txt")));
         QCOMPARE(fileText(home("switch.txt")), switches);
-        QCOMPARE(m_app->launcher.viewed, QStringList{home("switch.txt")});
+        QCOMPARE(m_windows->app.launcher.viewed, QStringList{home("switch.txt")});
     }
 
     void findLikeProcessorsListsTheFolder() {
@@ -436,12 +370,12 @@ private slots:
         const Report expected = LikeProcessorsInFolder(editor->document().image().imageBytes(),
                                                        home("bins").toStdString(), kByteOrderFord);
         const QString written = fileText(home("idlocate.txt"));
-        QCOMPARE(written, text(expected.text));
+        QCOMPARE(written, latin1(expected.text));
         QVERIFY(written.startsWith("Files Found that match ID="));
         QVERIFY(written.contains("A_COPY.BIN\n"));
         QVERIFY(written.contains("eec4_a9l.bin\n"));
         QVERIFY(!written.contains("other.bin"));
-        QCOMPARE(m_app->launcher.viewed, QStringList{home("idlocate.txt")});
+        QCOMPARE(m_windows->app.launcher.viewed, QStringList{home("idlocate.txt")});
         QVERIFY(!editor->findChild<QProgressDialog*>());
     }
 
@@ -469,7 +403,7 @@ private slots:
         const Report stoppedAfterOne = LikeProcessorsInFolder(
             editor->document().image().imageBytes(), home("bins").toStdString(), kByteOrderFord,
             [](int, int) { return false; });
-        QCOMPARE(fileText(home("idlocate.txt")), text(stoppedAfterOne.text));
+        QCOMPARE(fileText(home("idlocate.txt")), latin1(stoppedAfterOne.text));
         QVERIFY(fileText(home("idlocate.txt")).contains("A_COPY.BIN\n"));
         QVERIFY(!fileText(home("idlocate.txt")).contains("C_COPY.BIN"));
     }

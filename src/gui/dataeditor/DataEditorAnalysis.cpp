@@ -41,17 +41,12 @@ constexpr const char* kPortedDefinitionName = "auto_gen.def";
 } // namespace
 
 void DataEditorWindow::buildAnalysisItems(QAction* hexEditor) {
-    struct Item {
-        const char* caption;
-        const char* name;
-        void (DataEditorWindow::*handler)();
-    };
     // "Create New DEF File From Bin" stands before "Hex Editor", the listings after it.
     QAction* createDef = new QAction(QStringLiteral("Create New DEF File From Bin"), m_tagPopup);
     createDef->setObjectName(QStringLiteral("CreateDEFFile1"));
     connect(createDef, &QAction::triggered, this, &DataEditorWindow::CreateDEFFile1Click);
     m_tagPopup->insertAction(hexEditor, createDef);
-    const Item items[] = {
+    const TagPopupItem listings[] = {
         {"Show ASM Trends For EEC-V", "ListASMCodeForEECV1",
          &DataEditorWindow::ListASMCodeForEECV1Click},
         {"Show ASM Trends For EEC-IV", "ListASMCodeforEECIV1",
@@ -59,6 +54,9 @@ void DataEditorWindow::buildAnalysisItems(QAction* hexEditor) {
         {"Show REG_00 CMPB Loads", "ShowREG00CMPBLoads1",
          &DataEditorWindow::ShowREG00CMPBLoads1Click},
         {"Show 0x45 Loads", "Show0x45Loads1", &DataEditorWindow::Show0x45Loads1Click},
+    };
+    // The calibration finders stand between the code listings and the listing tools.
+    const TagPopupItem tools[] = {
         {"Get Switch From Text", "GetSwitchFromText1", &DataEditorWindow::GetSwitchFromText1Click},
         {"Find Like  EEC4 Processors This Folder", "FindLikeProcessorsThisFolder1",
          &DataEditorWindow::FindLikeProcessorsThisFolder1Click},
@@ -66,7 +64,13 @@ void DataEditorWindow::buildAnalysisItems(QAction* hexEditor) {
         {"Make Jump Table Dir List", "MakeJumpTableDirList1",
          &DataEditorWindow::MakeJumpTableDirList1Click},
     };
-    for (const Item& item : items) {
+    addTagPopupItems(listings);
+    buildFinderItems();
+    addTagPopupItems(tools);
+}
+
+void DataEditorWindow::addTagPopupItems(std::span<const TagPopupItem> items) {
+    for (const TagPopupItem& item : items) {
         QAction* action =
             m_tagPopup->addAction(QString::fromLatin1(item.caption), this, item.handler);
         action->setObjectName(QString::fromLatin1(item.name));

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <span>
 
 class QLabel;
 class QAction;
@@ -29,7 +30,8 @@ namespace calvane {
 
 namespace analysis {
 struct Report;
-}
+enum class TxtFilter;
+} // namespace analysis
 struct AppContext;
 class ClickableLabel;
 class CommandTable;
@@ -182,6 +184,12 @@ private:
     void showDeviceLines(const std::vector<std::string>& lines);
 
     // The code-analysis items of the tag popup (DataEditorAnalysis.cpp).
+    struct TagPopupItem {
+        const char* caption;
+        const char* name;
+        void (DataEditorWindow::*handler)();
+    };
+    void addTagPopupItems(std::span<const TagPopupItem> items);
     void buildAnalysisItems(QAction* hexEditor);
     void ListASMCodeForEECV1Click();
     void ListASMCodeforEECIV1Click();
@@ -192,6 +200,26 @@ private:
     void MakeJumpTableDirList1Click();
     void GetSwitchFromText1Click();
     void FindLikeProcessorsThisFolder1Click();
+    // The calibration finders of the tag popup (DataEditorFinders.cpp).
+    void buildFinderItems();
+    void Find2002InjectorSlopes1Click();
+    void FindMAFTransferFunction1Click();
+    void FindSparkData1Click();
+    void FindFuelData1Click();
+    void FindGearRatio1Click();
+    void FindIdle1Click();
+    void FindREGF4Loads1Click();
+    void FindREGFELoads1Click();
+    void FindTorqueandSpeedLimiters1Click();
+    void DumpMAFToXYTextOutput1Click();
+    void ByteCompare1Click();
+    void FindWOTShiftPoints1Click();
+    void FindTxtREGFE1Click();
+    void FindTxtREGF8spark1Click();
+    void FindTxtREGFEspark1Click();
+    void FindEECIVDLogParamsADChannelRawInput1Click();
+    // The lines of a listing the user chooses that the filter picks.
+    void findInListing(analysis::TxtFilter filter);
     // The bin as its file holds it now, loaded as the editor loads it; nothing when the file
     // is gone (the listings then do nothing) or was refused (the user was told).
     std::optional<BinImage> binAsStored();
