@@ -6,12 +6,15 @@
 #include <cstdlib>
 
 // ASan keeps freed memory in a quarantine of 256 MB by default, and its allocator keeps the pages
-// of every size class a run once used. Under the 512 MB RSS limit of ./run fuzz that left the
+// of every size class a run once used. Under the 512 MB RSS limit of ./run fuzz that took the
 // targets whose inputs build large grids or listings (block: 262,144-cell grids, analysis:
-// megabyte listings) out of memory after minutes while their live heap stayed near 25 MB. A
-// 32 MB quarantine still catches a use after free within the run. ASAN_OPTIONS overrides it.
+// megabyte listings) out of memory while their live heap stayed near 25 MB: during the runs,
+// and at exit, in the leak check over every chunk the allocator ever handed out (block, 10
+// minutes: 269 MB in the runs, 677 MB at exit; 9,000 runs: +65 MB at exit with the check,
+// +9 MB without). A 32 MB quarantine still catches a use after free within a run, and
+// libFuzzer checks each input for leaks itself (-detect_leaks). ASAN_OPTIONS overrides both.
 extern "C" const char* __asan_default_options() {
-    return "quarantine_size_mb=32";
+    return "quarantine_size_mb=32:leak_check_at_exit=0";
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
