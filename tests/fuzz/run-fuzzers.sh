@@ -43,6 +43,8 @@ for t in "${targets[@]}"; do
     log="$build/fuzz-logs/$t.log"
     mkdir -p "$corpus" "$findings" "$(dirname "$log")"
     echo "== fuzz_$t for ${seconds}s (log: $log)"
+    # Findings of earlier runs stay in the folder; only this run's are reported.
+    earlier=$(ls "$findings")
     # shellcheck disable=SC2046
     TMPDIR="$scratch" "$program" -max_total_time="$seconds" -rss_limit_mb=512 -timeout=2 \
         -print_final_stats=1 -artifact_prefix="$findings/" ${CALVANE_FUZZ_RUNS:+-runs=$CALVANE_FUZZ_RUNS} \
@@ -51,7 +53,7 @@ for t in "${targets[@]}"; do
     runs=$(grep -Eo '^stat::number_of_executed_units: *[0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -n 1)
     speed=$(grep -Eo '^stat::average_exec_per_sec: *[0-9]+' "$log" | grep -Eo '[0-9]+$' | tail -n 1)
     cov=$(grep -Eo 'cov: [0-9]+ ft: [0-9]+' "$log" | tail -n 1)
-    found=$(ls "$findings" 2>/dev/null | tr '\n' ' ')
+    found=$(ls "$findings" 2>/dev/null | grep -vxF -f <(printf '%s\n' "$earlier") | tr '\n' ' ')
     line="$t: runs ${runs:-?}, exec/s ${speed:-?}, ${cov:-cov: ?}, findings: ${found:-none}"
     if [ "$code" -ne 0 ] || [ -n "$found" ]; then
         status=1
