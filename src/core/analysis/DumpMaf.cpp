@@ -11,18 +11,10 @@ namespace {
 
 constexpr int kPairs = 30;
 
-// The last row whose NAME is maf_transfer_function ignoring case, or 0.
-int mafRow(const DefFile& def) {
-    for (int r = def.cells().rowCount() - 1; r >= 1; --r)
-        if (toUpper(def.cell(r, colNAME)) == "MAF_TRANSFER_FUNCTION")
-            return r;
-    return 0;
-}
-
 } // namespace
 
 std::optional<Report> DumpMafToXyText(ImageBytes image, const DefFile& def) {
-    const int row = mafRow(def);
+    const int row = lastRowNamed(def, "maf_transfer_function");
     if (row == 0)
         return std::nullopt;
     Report report;

@@ -125,6 +125,13 @@ TagDef DefFile::tagByName(std::string_view lowerName) const {
     return readTag(FindTagByName(lowerName));
 }
 
+int lastRowNamed(const DefFile& def, std::string_view name) {
+    for (int r = def.cells().rowCount() - 1; r >= 1; --r)
+        if (equalsNoCase(def.cell(r, colNAME), name))
+            return r;
+    return 0;
+}
+
 std::pair<std::string, bool> correctTagName(const std::string& name) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 5> rules = {{
         {"multipy", "multiplier"},

@@ -66,6 +66,10 @@ private:
     std::vector<std::pair<std::string, int>> m_byName;
 };
 
+// The last row (1..n) whose NAME equals the name in any case, or 0: of several rows with one
+// name, the last counts.
+int lastRowNamed(const DefFile& def, std::string_view name);
+
 // One name after the five corrections, and whether any applied.
 std::pair<std::string, bool> correctTagName(const std::string& name);
 
