@@ -1,0 +1,36 @@
+#pragma once
+
+// The datalog window's files, Excel 97-2003 workbooks: PID lists (".PID", sheet "pid") and
+// logs (".LOG", sheet "LOG").
+
+#include "grid/TextGrid.h"
+#include "util/Status.h"
+
+#include <filesystem>
+
+namespace calvane::xls {
+
+inline constexpr const char* kPidSheet = "pid";
+inline constexpr const char* kLogSheet = "LOG";
+// The PID list read from the current folder when a cable is connected.
+inline constexpr const char* kDefaultPidList = "ford.pid";
+
+// A PID list file holds the list from grid row 1 and column 1 on: neither the header row nor
+// the LOG column is stored. Loading reads the first sheet, whatever its name, into those cells
+// of a cleared grid sized to it, with the column names in row 0 and the LOG column empty. A
+// damaged file gives a failure naming it and leaves the grid as it was.
+Status loadPidList(const std::filesystem::path& file, TextGrid& grid);
+// Saving puts the sheet "pid" into the file, keeping its other sheets.
+Status savePidList(const std::filesystem::path& file, const TextGrid& grid);
+
+// A log file holds the whole data grid, titles and every parameter's column; loading reads
+// the first sheet into a grid of its size with row 0 fixed. A damaged file gives a failure
+// and leaves the grid as it was.
+Status loadLog(const std::filesystem::path& file, TextGrid& grid);
+Status saveLog(const std::filesystem::path& file, const TextGrid& grid);
+
+// ".pid" / ".log" added unless the name already ends so, compared in lower case.
+std::filesystem::path withPidExtension(const std::filesystem::path& file);
+std::filesystem::path withLogExtension(const std::filesystem::path& file);
+
+} // namespace calvane::xls
