@@ -1,6 +1,7 @@
-// devsim: a Varno, Varno 2.0, ZELT1 or TREL1 on a pseudo-terminal, so the device operations
-// can be tried and tested without the hardware.
+// devsim: a Varno, Varno 2.0, ZELT1, TREL1 or OBD-II datalog cable on a pseudo-terminal, so
+// the device operations can be tried and tested without the hardware.
 
+#include "SimCable.h"
 #include "SimDevice.h"
 #include "xls/CommandTableFile.h"
 
@@ -32,8 +33,8 @@ using namespace calvane;
 using namespace calvane::devsim;
 
 constexpr const char* kUsage =
-    R"(usage: devsim [--device varno|varno2|zelt1|trel1] [--link PATH] [--baud N]
-              [--speed 921600|115200] [--fault FAULT] [--dump DIR]
+    R"(usage: devsim [--device varno|varno2|zelt1|trel1|cable-serial|cable-usb] [--link PATH]
+              [--baud N] [--speed BAUD] [--fault FAULT] [--dump DIR]
               [--chip-size BYTES] [--chip-file FILE] [--table FILE.xls | --table-tsv FILE]
 
 Opens a pseudo-terminal, prints its path and answers on it as the device does (varno2 by
@@ -41,16 +42,22 @@ default) until it is stopped (SIGINT, SIGTERM).
   --link PATH    also make PATH a symbolic link to the pseudo-terminal (removed at exit)
   --baud N       hold every byte to the time it takes on a line of N baud, 8N1 (default:
                  no pacing; a pseudo-terminal itself ignores the baud rate)
-  --speed N      the speed the device listens at when it starts (default 921600); bytes sent
-                 at another speed are lost, as on a real line, until the speed switch
+  --speed N      the speed the device listens at when it starts (default 921600, 115200 also
+                 taken; a serial cable 19200 by default, or 9600 to 230400); bytes sent at
+                 another speed are lost, as on a real line, until the speed switch
   --fault FAULT  silent         answer the identification and nothing else
                  short          answer block reads with only part of the block
                  bad-checksum   answer block reads with a wrong checksum
                  die-after=N    vanish once N bytes have been received
                  refuse-block=N neither store nor acknowledge write frame N (from 1);
                                 the zelt1 answers it 'F'
+                 quiet-after=N  (cables) answer N vehicle messages, then no more
   --dump DIR     write DIR/bank0.bin..bank7.bin (64 KB each; zelt1: DIR/chip.bin) and
                  DIR/state.txt at exit and on SIGUSR1; state.txt is written last
+The cables answer the model, serial number, firmware, speed, protocol and vehicle power
+commands, and the vehicle behind them the J1979 requests for engine speed, load, coolant and
+intake air temperature, throttle, vehicle speed, OBD requirements, oxygen sensors and the VIN.
+A serial cable (LDV6S) takes the set-speed command; a USB cable (LDV6U) any host speed.
 The programmer (zelt1):
   --chip-size BYTES  the chip's size, decimal or 0x hexadecimal (default 0x80000)
   --chip-file FILE   the chip's first bytes (the rest stays erased, 0xFF)
@@ -90,14 +97,25 @@ void sleepUntilNs(std::int64_t deadline) {
     }
 }
 
+constexpr std::pair<speed_t, int> kSpeeds[] = {
+    {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
+    {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
+
+// A serial cable comes from its maker listening at 19200 baud.
+constexpr int kCableStartSpeed = 19200;
+
+std::optional<speed_t> speedConstant(int baud) {
+    for (const auto& [code, value] : kSpeeds)
+        if (value == baud)
+            return code;
+    return std::nullopt;
+}
+
 // The baud rate the host's side of the line is set to.
 int lineBaud(int slaveFd) {
     termios t{};
     if (tcgetattr(slaveFd, &t) != 0)
         return 0;
-    static constexpr std::pair<speed_t, int> kSpeeds[] = {
-        {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
-        {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600}};
     const speed_t speed = cfgetospeed(&t);
     for (const auto& [code, baud] : kSpeeds)
         if (code == speed)
@@ -195,6 +213,61 @@ void dump(const SimDevice& device, const std::filesystem::path& dir) {
         std::fprintf(stderr, "devsim: cannot write the dump into %s\n", dir.c_str());
 }
 
+bool isDead(const SimDevice& device) {
+    return device.dead();
+}
+bool isDead(const SimCable&) {
+    return false;
+}
+
+void dumpCable(const SimCable& cable, const std::filesystem::path& dir) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::string state = "speed " + std::to_string(cable.speed()) + "\nprotocol " +
+                              std::to_string(cable.protocol()) + "\nvehicle-messages " +
+                              std::to_string(cable.vehicleMessages()) + "\n";
+    if (!writeFile(dir / "state.txt", state.data(), state.size()))
+        std::fprintf(stderr, "devsim: cannot write the dump into %s\n", dir.c_str());
+}
+
+// Answers on the line until the program is stopped or the device goes away; writeDump writes
+// the dump (at exit and on SIGUSR1) when a dump folder was given.
+template <typename Device, typename Dump>
+void serve(Device& device, int master, int slave, Pacer& pacer, const std::string& dumpDir,
+           Dump writeDump) {
+    std::int64_t lastByteNs = nowNs();
+    std::uint8_t buffer[4096];
+    while (!g_quit) {
+        if (g_dumpRequested) {
+            g_dumpRequested = 0;
+            if (!dumpDir.empty())
+                writeDump();
+        }
+        pollfd p{master, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 50);
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0 || !(p.revents & POLLIN)) {
+            // A frame cut off by a host that gave up must not swallow the next one.
+            if (device.hasPartialFrame() && nowNs() - lastByteNs > 200'000'000)
+                device.dropPartialFrame();
+            continue;
+        }
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            continue;
+        lastByteNs = nowNs();
+        pacer.received(static_cast<std::size_t>(n));
+        const auto reply = device.receive(
+            std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)), lineBaud(slave));
+        if (isDead(device))
+            break;
+        pacer.send(master, reply);
+    }
+    if (!dumpDir.empty())
+        writeDump();
+}
+
 int usage(const char* problem) {
     std::fprintf(stderr, "devsim: %s\n\n%s", problem, kUsage);
     return 2;
@@ -249,7 +322,10 @@ std::vector<DeviceCommand> rowsFromTsv(const std::string& text) {
 
 int main(int argc, char** argv) {
     SimKind kind = SimKind::Varno2;
+    std::optional<CableModel> cable;
     SimFault fault;
+    std::string faultText;
+    std::optional<int> speedGiven;
     std::string link;
     std::string dumpDir;
     long baud = 0;
@@ -268,15 +344,13 @@ int main(int argc, char** argv) {
             return usage(("missing value after " + option).c_str());
         const std::string value = argv[++i];
         if (option == "--device") {
+            cable = parseCableModel(value);
             const auto parsed = parseKind(value);
-            if (!parsed)
+            if (!parsed && !cable)
                 return usage(("unknown device " + value).c_str());
-            kind = *parsed;
+            kind = parsed.value_or(kind);
         } else if (option == "--fault") {
-            const auto parsed = parseFault(value);
-            if (!parsed)
-                return usage(("unknown fault " + value).c_str());
-            fault = *parsed;
+            faultText = value;
         } else if (option == "--link") {
             link = value;
         } else if (option == "--dump") {
@@ -297,12 +371,29 @@ int main(int argc, char** argv) {
         } else if (option == "--table-tsv") {
             tableTsv = value;
         } else if (option == "--speed") {
-            speed = std::atoi(value.c_str());
-            if (speed != kBaud921600 && speed != kBaud115200)
-                return usage("--speed takes 921600 or 115200");
+            speedGiven = std::atoi(value.c_str());
         } else {
             return usage(("unknown option " + option).c_str());
         }
+    }
+
+    CableFault cableFault;
+    if (!faultText.empty()) {
+        const auto parsedCable = parseCableFault(faultText);
+        const auto parsed = parseFault(faultText);
+        if (cable ? !parsedCable : !parsed)
+            return usage(("unknown fault " + faultText).c_str());
+        cableFault = parsedCable.value_or(cableFault);
+        fault = parsed.value_or(fault);
+    }
+    if (cable) {
+        speed = speedGiven.value_or(kCableStartSpeed);
+        if (!speedConstant(speed))
+            return usage("--speed takes a standard rate from 9600 to 921600 for a cable");
+    } else if (speedGiven) {
+        speed = *speedGiven;
+        if (speed != kBaud921600 && speed != kBaud115200)
+            return usage("--speed takes 921600 or 115200");
     }
 
     // The programmer's chip and command rows, read before the line opens so that a bad file
@@ -345,7 +436,7 @@ int main(int argc, char** argv) {
     termios raw{};
     tcgetattr(slave, &raw);
     cfmakeraw(&raw);
-    cfsetspeed(&raw, speed == kBaud115200 ? B115200 : B921600);
+    cfsetspeed(&raw, speedConstant(speed).value_or(B921600));
     tcsetattr(slave, TCSANOW, &raw);
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
@@ -371,47 +462,22 @@ int main(int argc, char** argv) {
 
     std::printf("%s\n", slaveName);
     std::fflush(stdout);
-
-    SimDevice device(kind, speed, fault);
-    if (kind == SimKind::Zelt1) {
-        device.chip().assign(chipSize, 0xFF);
-        std::copy(chipStart.begin(), chipStart.end(), device.chip().begin());
-        device.setProgrammerCommands(commands);
-    }
     Pacer pacer(baud);
-    std::int64_t lastByteNs = nowNs();
-    std::uint8_t buffer[4096];
-    while (!g_quit) {
-        if (g_dumpRequested) {
-            g_dumpRequested = 0;
-            if (!dumpDir.empty())
-                dump(device, dumpDir);
+
+    if (cable) {
+        SimCable device(*cable, speed, cableFault);
+        serve(device, master, slave, pacer, dumpDir, [&] { dumpCable(device, dumpDir); });
+    } else {
+        SimDevice device(kind, speed, fault);
+        if (kind == SimKind::Zelt1) {
+            device.chip().assign(chipSize, 0xFF);
+            std::copy(chipStart.begin(), chipStart.end(), device.chip().begin());
+            device.setProgrammerCommands(commands);
         }
-        pollfd p{master, POLLIN, 0};
-        const int ready = ::poll(&p, 1, 50);
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (ready <= 0 || !(p.revents & POLLIN)) {
-            // A frame cut off by a host that gave up must not swallow the next one.
-            if (device.hasPartialFrame() && nowNs() - lastByteNs > 200'000'000)
-                device.dropPartialFrame();
-            continue;
-        }
-        const ssize_t n = ::read(master, buffer, sizeof buffer);
-        if (n <= 0)
-            continue;
-        lastByteNs = nowNs();
-        pacer.received(static_cast<std::size_t>(n));
-        const Bytes reply = device.receive(
-            std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)), lineBaud(slave));
-        if (device.dead()) {
+        serve(device, master, slave, pacer, dumpDir, [&] { dump(device, dumpDir); });
+        if (device.dead())
             std::fprintf(stderr, "devsim: gone after %ld bytes, as asked\n", fault.value);
-            break;
-        }
-        pacer.send(master, reply);
     }
-    if (!dumpDir.empty())
-        dump(device, dumpDir);
     if (!link.empty())
         ::unlink(link.c_str());
     ::close(slave);
