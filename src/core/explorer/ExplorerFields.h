@@ -57,6 +57,11 @@ std::int32_t readElement(ImageBytes image, std::size_t at, ElementKind kind);
 // The `address` text as an image offset; an empty text reads as 0.
 std::uint32_t addressOf(const ExplorerFields& fields);
 
+// A real field (multiplier, data ranges) read C-style in double precision.
+double fieldReal(std::string_view text);
+// An integer field read C-style and held within [low, high], as the spin buttons hold them.
+int fieldInt(std::string_view text, int low, int high);
+
 // The fields of a window opened from a data editor's tag: its address as six hex digits,
 // rows, cols, binary points, the byte type after SIZE and XSIGN and the Y signedness after
 // YSIGN (1 = signed); the rest keep their defaults.

@@ -1,0 +1,225 @@
+// AUTO_DEF: each tag's block of bytes found again in another bin, with the report, the ported
+// rows and the files written beside the definition.
+
+#include "EditFixture.h"
+#include "explorer/AutoDef.h"
+#include "settings/MemorySettingsStore.h"
+#include "support/TempDir.h"
+#include "util/Format.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace calvane::test {
+namespace {
+
+using explorer::BlockSensitivity;
+using explorer::portByBlocks;
+using explorer::PortedRows;
+
+// Bytes without repeats worth speaking of: any 4 of them occur once in a bin this size.
+Bytes randomBytes(std::size_t length, unsigned seed) {
+    std::mt19937 generator(seed);
+    Bytes bytes(length);
+    for (auto& b : bytes)
+        b = static_cast<std::uint8_t>(generator());
+    return bytes;
+}
+
+// A MAF function, a spark table with its axis labels, an idle rpm word, a row of a type the
+// editor does not know, a scalar in the first bytes and a table that runs past the bin's end.
+DefFile a9lLikeDefinition() {
+    return makeDef({
+        {.name = "maf_transfer",
+         .addr = "1000",
+         .size = 2,
+         .ysign = 1,
+         .xbp = 12,
+         .rows = 30,
+         .cols = 2,
+         .type = "Function",
+         .xmult = "1",
+         .ymult = "0.01"},
+        {.name = "spark_base",
+         .addr = "2000",
+         .rows = 16,
+         .cols = 16,
+         .rowLabel = "1000",
+         .colLabel = "3000",
+         .type = "Table",
+         .xmult = "0.25"},
+        {.name = "idle_rpm", .addr = "3000", .size = 2, .type = "Scalar", .xmult = "0.25"},
+        {.name = "flags", .addr = "4000", .rows = 4, .type = "Bits"},
+        {.name = "cal_levels", .addr = "2", .type = "Scalar"},
+        {.name = "past_the_end", .addr = "7FF0", .rows = 16, .cols = 16, .type = "Table"},
+    });
+}
+
+std::vector<std::string> addresses(const DefFile& def) {
+    std::vector<std::string> list;
+    for (int r = 1; r <= def.tagCount(); ++r)
+        list.push_back(def.cell(r, colNAME) + "@" + def.cell(r, colADDR));
+    return list;
+}
+
+TEST(ExplorerAutoDef, ABinComparedWithItselfFindsEveryTagAtItsOwnAddress) {
+    const Bytes bin = randomBytes(0x8000, 1);
+    const PortedRows ported =
+        portByBlocks(bin, "/bins/a9l.bin", bin, "/bins/a9l.bin", a9lLikeDefinition(), {});
+    EXPECT_EQ(ported.report, "File1=/bins/a9l.bin  \nFile2=/bins/a9l.bin\n\n"
+                             "maf_transfer   addr=1000  0-\n"
+                             "spark_base   addr=2000  0-\n"
+                             "idle_rpm   addr=3000  0-\n"
+                             "flags   addr=4000  0-\n"
+                             "cal_levels   addr=2  0-\n");
+    EXPECT_EQ(addresses(ported.def),
+              (std::vector<std::string>{"maf_transfer@1000", "spark_base@2000", "idle_rpm@3000",
+                                        "flags@4000", "cal_levels@0002"}));
+    EXPECT_FALSE(ported.cancelled);
+}
+
+TEST(ExplorerAutoDef, AShiftedCopyMovesEveryRowAndClearsTheAxisLabels) {
+    const Bytes bin = randomBytes(0x8000, 2);
+    Bytes other = randomBytes(0x123, 3);
+    other.insert(other.end(), bin.begin(), bin.end());
+    const DefFile def = a9lLikeDefinition();
+    const PortedRows ported = portByBlocks(bin, "a.bin", other, "b.bin", def, {});
+    EXPECT_EQ(ported.report, "File1=a.bin  \nFile2=b.bin\n\n"
+                             "maf_transfer   addr=1123  123+\n"
+                             "spark_base   addr=2123  123+\n"
+                             "idle_rpm   addr=3123  123+\n"
+                             "flags   addr=4123  123+\n"
+                             "cal_levels   addr=125  123+\n");
+    // Every other cell is the tag's own.
+    const TextGrid& rows = ported.def.cells();
+    ASSERT_EQ(rows.rowCount(), 6);
+    TextGrid::Row expected = def.cells().row(2);
+    expected[colADDR] = "2123";
+    expected[colROW_LABEL] = "";
+    expected[colCOL_LABEL] = "";
+    EXPECT_EQ(rows.row(2), expected);
+    EXPECT_EQ(rows.row(0), def.cells().row(0));
+
+    // Moved down instead: the distance is written with "-".
+    const Bytes lower(bin.begin() + 0x40, bin.end());
+    const PortedRows back = portByBlocks(bin, "a.bin", lower, "c.bin", def, {});
+    EXPECT_NE(back.report.find("maf_transfer   addr=FC0  40-\n"), std::string::npos);
+}
+
+TEST(ExplorerAutoDef, EveryMatchIsARowAndTheBlockIsAsManyRowsAsTheSensitivitySays) {
+    Bytes bin = randomBytes(0x8000, 4);
+    const DefFile def = makeDef({
+        {.name = "fuel_table", .addr = "5000", .rows = 20, .cols = 8, .type = "Table"},
+        {.name = "flags", .addr = "4000", .rows = 4, .type = "Bits"},
+    });
+    // The other bin holds the first 10 rows of the table (the rest differ) and the flags twice.
+    Bytes other = randomBytes(0x8000, 5);
+    std::copy_n(bin.begin() + 0x5000, 80, other.begin() + 0x5100);
+    std::copy_n(bin.begin() + 0x4000, 4, other.begin() + 0x100);
+    std::copy_n(bin.begin() + 0x4000, 4, other.begin() + 0x7FFC); // the last 4 bytes
+    PortedRows ported = portByBlocks(bin, "a", other, "b", def, {8, 10, 10});
+    EXPECT_EQ(addresses(ported.def),
+              (std::vector<std::string>{"fuel_table@5100", "flags@0100", "flags@7FFC"}));
+    ported = portByBlocks(bin, "a", other, "b", def, {8, 11, 10});
+    EXPECT_EQ(addresses(ported.def), (std::vector<std::string>{"flags@0100", "flags@7FFC"}));
+}
+
+TEST(ExplorerAutoDef, ProgressCountsTagsAndFalseCancelsTheRun) {
+    const Bytes bin = randomBytes(0x8000, 6);
+    std::vector<std::pair<int, int>> calls;
+    const PortedRows ported =
+        portByBlocks(bin, "a", bin, "a", a9lLikeDefinition(), {}, [&](int done, int total) {
+            calls.emplace_back(done, total);
+            return done < 2;
+        });
+    EXPECT_TRUE(ported.cancelled);
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 6}, {2, 6}}));
+    EXPECT_EQ(addresses(ported.def),
+              (std::vector<std::string>{"maf_transfer@1000", "spark_base@2000"}));
+}
+
+TEST(ExplorerAutoDef, SensitivitiesComeFromTheSetupValuesAndNeverMakeAnEmptyBlock) {
+    MemorySettingsStore store;
+    Settings settings(store, "/program");
+    const BlockSensitivity defaults = explorer::blockSensitivity(settings);
+    EXPECT_EQ((std::vector<int>{defaults.scalar, defaults.table, defaults.function}),
+              (std::vector<int>{8, 10, 10}));
+    ASSERT_TRUE(settings.writeText(SettingsKey::Main, kConfigurationSection, "ScalarSens", "0"));
+    ASSERT_TRUE(settings.writeText(SettingsKey::Main, kConfigurationSection, "TableSens", "3"));
+    ASSERT_TRUE(settings.writeText(SettingsKey::Main, kConfigurationSection, "FunctionSens", "x"));
+    const BlockSensitivity read = explorer::blockSensitivity(settings);
+    EXPECT_EQ((std::vector<int>{read.scalar, read.table, read.function}),
+              (std::vector<int>{1, 3, 1}));
+}
+
+// The whole command on files: bins, a definition and the link list in a folder.
+class ExplorerAutoDefFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(dir / "definitions");
+        bin = randomBytes(0x8000, 7);
+        Bytes other = randomBytes(0x123, 8);
+        other.insert(other.end(), bin.begin(), bin.end());
+        writeBytes(binPath, bin);
+        writeBytes(otherPath, other);
+        ASSERT_TRUE(SaveDefFile(a9lLikeDefinition(), defPath));
+        // The last link of the bin wins, whatever the case of its path.
+        links.addLinkRow(binPath.string(), (dir / "definitions" / "old.def").string());
+        links.addLinkRow(toUpper(binPath.string()), defPath.string());
+    }
+
+    TempDir dir;
+    Bytes bin;
+    std::filesystem::path binPath = dir / "a9l.bin";
+    std::filesystem::path otherPath = dir / "a9l_2.bin";
+    std::filesystem::path defPath = dir / "definitions" / "a9l.def";
+    std::filesystem::path autoGenPath = dir / "definitions" / "auto_gen.def";
+    DefLinkList links;
+};
+
+TEST_F(ExplorerAutoDefFiles, TheReportGoesBesideTheOtherBinAndAutoGenBesideTheDefinition) {
+    const auto run = explorer::runAutoDef(binPath, otherPath, links, {});
+    ASSERT_TRUE(run) << run.message();
+    EXPECT_FALSE(run->cancelled);
+    EXPECT_EQ(run->reportFile, dir / "a9l_2.TXT");
+    EXPECT_EQ(run->defFile, autoGenPath);
+    const Bytes reportBytes = readBytes(run->reportFile);
+    const std::string report(reportBytes.begin(), reportBytes.end());
+    const std::string head = "File1=" + binPath.string() + "  \nFile2=" + otherPath.string() +
+                             "\n\nmaf_transfer   addr=1123  123+\n";
+    EXPECT_EQ(report.substr(0, head.size()), head);
+    EXPECT_NE(report.find("cal_levels   addr=125  123+\nStart    : "), std::string::npos);
+    EXPECT_NE(report.find("\nEnd      : "), std::string::npos);
+    EXPECT_NE(report.find("\nRead Time: 00:00:0"), std::string::npos);
+
+    const auto saved = readDefinitionFile(autoGenPath);
+    ASSERT_TRUE(saved) << saved.message();
+    EXPECT_EQ(saved->cells(), run->def.cells());
+    EXPECT_EQ(addresses(*saved),
+              (std::vector<std::string>{"maf_transfer@1123", "spark_base@2123", "idle_rpm@3123",
+                                        "flags@4123", "cal_levels@0125"}));
+}
+
+TEST_F(ExplorerAutoDefFiles, ACancelledRunLeavesTheEarlierFilesAsTheyWere) {
+    writeBytes(autoGenPath, {'o', 'l', 'd'});
+    const auto run =
+        explorer::runAutoDef(binPath, otherPath, links, {}, [](int, int) { return false; });
+    ASSERT_TRUE(run) << run.message();
+    EXPECT_TRUE(run->cancelled);
+    EXPECT_EQ(readBytes(autoGenPath), (std::vector<unsigned char>{'o', 'l', 'd'}));
+    EXPECT_FALSE(fileExists(dir / "a9l_2.TXT"));
+}
+
+TEST_F(ExplorerAutoDefFiles, ABinWithoutALinkOrAMissingOtherBinIsRefused) {
+    const auto unlinked = explorer::runAutoDef(otherPath, binPath, links, {});
+    ASSERT_FALSE(unlinked);
+    EXPECT_NE(unlinked.message().find(otherPath.string()), std::string::npos);
+    EXPECT_FALSE(explorer::runAutoDef(binPath, dir / "none.bin", links, {}));
+    EXPECT_FALSE(fileExists(autoGenPath));
+}
+
+} // namespace
+} // namespace calvane::test
