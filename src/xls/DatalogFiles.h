@@ -23,9 +23,10 @@ Status loadPidList(const std::filesystem::path& file, TextGrid& grid);
 // Saving puts the sheet "pid" into the file, keeping its other sheets.
 Status savePidList(const std::filesystem::path& file, const TextGrid& grid);
 
-// A log file holds the whole data grid, titles and every parameter's column; loading reads
-// the first sheet into a grid of its size with row 0 fixed. A damaged file gives a failure
-// and leaves the grid as it was.
+// A log file holds the whole data grid, the titles and every parameter's column (so a saved
+// log loses neither its first parameter nor what its columns are), with the title widths;
+// loading reads the first sheet into a grid of its size with row 0 fixed. A damaged file
+// gives a failure and leaves the grid as it was.
 Status loadLog(const std::filesystem::path& file, TextGrid& grid);
 Status saveLog(const std::filesystem::path& file, const TextGrid& grid);
 
