@@ -104,6 +104,20 @@ to the definition the link list gives BIN, or an empty one)
                                                         register lines of --input TEXT
                                                         (reg_f4.txt, reg_f8.txt, reg_fe.txt)
 
+Binary explorer (BIN is read as its file holds it)
+  explore BIN --addr HEX --rows R --cols C --type TYPE [--type2 Signed|Unsigned]
+          [--xbp N] [--ybp N] [--mult M]
+                                        print the explorer's view of HEX, tab-separated: the
+                                        byte offsets, then per row its address and values.
+                                        TYPE: "1 Signed Byte", "1 Unsigned Byte", "2 Signed
+                                        Bytes", "2 Unsigned Bytes" (or s8, u8, s16, u16);
+                                        an option left out keeps the window's default
+  explore auto-def BIN OTHER [--links FILE]
+                                        find each tag of BIN's linked definition in OTHER:
+                                        write OTHER's name + .TXT and auto_gen.def beside
+                                        the definition, print both paths (the link list is
+                                        the settings' DefinitionFileName unless --links)
+
 Workbooks (Excel 97-2003 .xls)
   xls dump FILE [--sheet NAME]          print a sheet (the first by default), tab-separated
   xls put FILE --sheet NAME TSV         put tab-separated rows into sheet NAME (replacing the
@@ -127,12 +141,12 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     static const std::map<std::string, int (*)(const Words&)> commands = {
-        {"identify", runIdentify}, {"layout", runLayout}, {"image", runImage},
-        {"burn", runBurn},         {"swap", runSwap},     {"def", runDef},
-        {"link", runLink},         {"hex", runHex},       {"tag", runTag},
-        {"devices", runDevices},   {"emu", runEmu},       {"settings", runSettings},
-        {"xls", runXls},           {"prog", runProg},     {"report", runReport},
-        {"pointers", runPointers},
+        {"identify", runIdentify}, {"layout", runLayout},   {"image", runImage},
+        {"burn", runBurn},         {"swap", runSwap},       {"def", runDef},
+        {"link", runLink},         {"hex", runHex},         {"tag", runTag},
+        {"devices", runDevices},   {"emu", runEmu},         {"settings", runSettings},
+        {"xls", runXls},           {"prog", runProg},       {"report", runReport},
+        {"pointers", runPointers}, {"explore", runExplore},
     };
     const auto command = commands.find(all[0]);
     if (command == commands.end()) {
