@@ -118,6 +118,14 @@ Binary explorer (BIN is read as its file holds it)
                                         the definition, print both paths (the link list is
                                         the settings' DefinitionFileName unless --links)
 
+Datalogging (the OBD-II cable is searched for on COM1 to COM16 unless --port names one)
+  log --pids FILE.pid [--port COMn] [--samples N] [--out FILE.log|FILE.csv]
+                                        log every named row of the PID list from the cable:
+                                        print the cable's status, then one line per sample
+                                        (seconds since the start, then the values), until N
+                                        samples or Ctrl+C; --out keeps the log as a workbook
+                                        (.log, sheet LOG) or as CSV (time column first)
+
 Workbooks (Excel 97-2003 .xls)
   xls dump FILE [--sheet NAME]          print a sheet (the first by default), tab-separated
   xls put FILE --sheet NAME TSV         put tab-separated rows into sheet NAME (replacing the
@@ -147,6 +155,7 @@ int main(int argc, char** argv) {
         {"devices", runDevices},   {"emu", runEmu},         {"settings", runSettings},
         {"xls", runXls},           {"prog", runProg},       {"report", runReport},
         {"pointers", runPointers}, {"explore", runExplore},
+        {"log", runLog},
     };
     const auto command = commands.find(all[0]);
     if (command == commands.end()) {

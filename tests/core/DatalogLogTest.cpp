@@ -167,9 +167,12 @@ TEST(DatalogRing, StopBeforeTheRingTurnsKeepsTheRowsWritten) {
     }
     log.finish();
     EXPECT_EQ(log.grid().rowCount(), 5);
-    EXPECT_EQ(log.history().size(), 4u);
-    EXPECT_EQ(log.history().front().values[0], "4"); // row 1 holds the first sample and then
-                                                     // every latest value
+    EXPECT_EQ(log.grid().cell(1, 0), "4"); // the latest value
+    const std::vector<DataLog::Sample> history = log.history();
+    ASSERT_EQ(history.size(), 4u);
+    EXPECT_EQ(history[0].values[0], "1"); // the first sample, which row 1 held at first
+    EXPECT_EQ(history[0].elapsedMs, 1);
+    EXPECT_EQ(history[3].values[0], "4");
 }
 
 struct LogRig : test::CableRig {
@@ -178,10 +181,8 @@ struct LogRig : test::CableRig {
 
 // Stops once the given number of samples is complete.
 AfterParameter stopAfter(int samples) {
-    return [samples](const DataLog& log) {
-        return log.samples() == samples &&
-               log.grid().cell(log.row(), log.grid().colCount() - 1) != "";
-    };
+    return
+        [samples](const DataLog& log) { return log.samples() == samples && log.sampleComplete(); };
 }
 
 TEST(DatalogRun, LogsTheFordParametersFromTheCable) {
@@ -276,7 +277,7 @@ TEST(DatalogCsv, TimeFirstThenOneColumnPerParameter) {
     EXPECT_EQ(csvLogText(log),
               "Time [s],ENGINE SPEED [RPM],LOAD [%],\"COOLANT, ECT [F]\",INTAKE AIR TEMP [F],"
               "THROTTLE [%],VEHICLE SPEED [MPH]\r\n"
-              "0.000,1800.50,1800.50,1800.50,1800.50,1800.50,1800.50\r\n"
+              "0.000,1726.00,1726.00,1726.00,1726.00,1726.00,1726.00\r\n"
               "1.250,1800.50,1800.50,1800.50,1800.50,1800.50,1800.50\r\n");
 }
 

@@ -41,7 +41,7 @@ TextGrid makeDataGrid(const std::vector<PidRecord>& records) {
 
 DataLog::DataLog(std::vector<PidRecord> records)
     : m_records(std::move(records)), m_grid(makeDataGrid(m_records)),
-      m_times(static_cast<std::size_t>(kLastHistoryRow) + 1, 0) {
+      m_times(static_cast<std::size_t>(kLastHistoryRow) + 1, 0), m_firstSample(m_records.size()) {
     m_grid.resize(kLogGridRows, static_cast<int>(m_records.size()));
 }
 
@@ -53,12 +53,18 @@ void DataLog::beginSample(std::int64_t elapsedMs) {
         m_wrapped = true;
     }
     ++m_samples;
+    m_filled = 0;
     m_times[static_cast<std::size_t>(m_row)] = elapsedMs;
 }
 
 void DataLog::put(std::size_t record, const std::string& text) {
+    if (record >= m_records.size())
+        return;
     m_grid.setCell(1, static_cast<int>(record), text);
     m_grid.setCell(m_row, static_cast<int>(record), text);
+    m_filled = std::max(m_filled, record + 1);
+    if (m_samples == 1)
+        m_firstSample[record] = text;
 }
 
 void DataLog::abandonSample() {
@@ -66,7 +72,10 @@ void DataLog::abandonSample() {
         return;
     for (int c = 0; c < m_grid.colCount(); ++c)
         m_grid.setCell(m_row, c, {});
+    if (m_samples == 1)
+        m_firstSample.assign(m_records.size(), {});
     --m_samples;
+    m_filled = m_records.size();
     if (m_samples > 0)
         --m_row;
 }
@@ -95,7 +104,8 @@ std::vector<DataLog::Sample> DataLog::history() const {
         Sample sample{m_times[static_cast<std::size_t>(r)], {}};
         bool empty = true;
         for (int c = 0; c < m_grid.colCount(); ++c) {
-            sample.values.push_back(m_grid.cell(r, c));
+            sample.values.push_back(r == 1 ? m_firstSample[static_cast<std::size_t>(c)]
+                                           : m_grid.cell(r, c));
             empty = empty && sample.values.back().empty();
         }
         // A row cleared by an abandoned sample holds none.

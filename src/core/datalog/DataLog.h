@@ -43,6 +43,10 @@ public:
     int row() const { return m_row; }
     int samples() const { return m_samples; }
     bool wrapped() const { return m_wrapped; }
+    // Whether every record of the sample under way has its value.
+    bool sampleComplete() const { return m_filled == m_records.size(); }
+    // When the sample under way was started, in milliseconds since the log started.
+    std::int64_t sampleTimeMs() const { return m_times[static_cast<std::size_t>(m_row)]; }
 
     // Starts the next sample: the row moves on, after 2499 back to 2.
     void beginSample(std::int64_t elapsedMs);
@@ -69,6 +73,9 @@ private:
     int m_row = 1;
     int m_samples = 0;
     bool m_wrapped = false;
+    std::size_t m_filled = 0;
+    // Row 1 holds the first sample only until the second comes; the history keeps it here.
+    std::vector<std::string> m_firstSample;
 };
 
 // What the loop asks its caller after every parameter: let the window run; true to stop.

@@ -1,0 +1,136 @@
+#include "CliArgs.h"
+#include "CliDevices.h"
+#include "Commands.h"
+
+#include "datalog/CsvLog.h"
+#include "datalog/DataLog.h"
+#include "datalog/PidList.h"
+#include "datalog/TDatalog.h"
+#include "util/Format.h"
+#include "xls/DatalogFiles.h"
+
+#include <csignal>
+#include <iostream>
+
+namespace calvane::cli {
+
+namespace {
+
+using namespace calvane::datalog;
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void onInterrupt(int) {
+    g_stop = 1;
+}
+
+enum class OutKind { None, Csv, Log };
+
+OutKind outKindOf(const std::optional<std::string>& out) {
+    if (!out)
+        return OutKind::None;
+    const std::string name = toLower(*out);
+    if (name.size() > 4 && name.ends_with(".csv"))
+        return OutKind::Csv;
+    if (name.size() > 4 && name.ends_with(".log"))
+        return OutKind::Log;
+    throw UsageError{"--out takes a FILE.csv or a FILE.log"};
+}
+
+// What the STATUS page shows, one label a line.
+void printStatus(const CableStatus& status) {
+    std::cout << "ComPort: " << status.port << "\n"
+              << "Cable Model Number:  " << status.model << "\n"
+              << "Cable Serial Number:  " << status.serial << "\n"
+              << "Cable Firmware Version:  " << status.firmware << "\n"
+              << "Device Connected To PC:  " << status.connectedToPc << "\n"
+              << "Device Connected to Vehicle:  " << status.connectedToVehicle << "\n"
+              << "Vehicle Vin Number: " << status.vin << "\n"
+              << "OBD Vehicle Design:" << status.obdDesign << "\n"
+              << "O2 Sensor Configuration: " << status.oxygenSensors << "\n";
+}
+
+void printSample(const DataLog& log) {
+    std::cout << strprintf("%.3f", static_cast<double>(log.sampleTimeMs()) / 1000.0);
+    for (int c = 0; c < log.grid().colCount(); ++c) {
+        const std::string& value = log.grid().cell(log.row(), c);
+        std::cout << '\t' << value.substr(std::min(value.find_first_not_of(' '), value.size()));
+    }
+    std::cout << std::endl;
+}
+
+Status writeOut(OutKind kind, const std::string& file, const DataLog& log) {
+    if (kind == OutKind::Csv)
+        return writeCsvLog(file, log);
+    if (kind == OutKind::Log)
+        return xls::saveLog(file, log.grid());
+    return Status::success();
+}
+
+} // namespace
+
+int runLog(const Words& words) {
+    CliArgs args(words, {"--pids", "--port", "--samples", "--out"});
+    args.expectPositional(0);
+    const std::string pids = args.requireOption("--pids");
+    std::optional<int> port;
+    if (const auto name = args.option("--port")) {
+        port = portIndexFromName(*name);
+        if (!port)
+            throw UsageError{"--port takes a port name such as COM3"};
+    }
+    long samples = 0;
+    if (const auto count = args.option("--samples")) {
+        samples = scanInt(*count);
+        if (samples <= 0)
+            throw UsageError{"--samples takes a positive number"};
+    }
+    const std::optional<std::string> out = args.option("--out");
+    const OutKind outKind = outKindOf(out);
+
+    TextGrid list = makePidGrid();
+    if (const Status loaded = xls::loadPidList(pids, list); !loaded)
+        return fail(loaded.message());
+    // A PID list file keeps no LOG ticks: every named row is logged.
+    removeUnnamedRows(list);
+    for (int r = 1; r < list.rowCount(); ++r)
+        list.setCell(r, kColLog, kTicked);
+    std::vector<PidRecord> records = buildPidRecords(list);
+    if (const Status startable = checkLogStart(records); !startable)
+        return fail(pids + ": " + startable.message());
+
+    CliDeviceSession session;
+    TDatalog cable(session.links, session.clock);
+    if (!(port ? cable.open_com(*port) : cable.open_com()))
+        return fail("Device Not Found.  Check Connections.");
+    printStatus(readCableStatus(cable));
+
+    DataLog log(std::move(records));
+    std::cout << "Time [s]";
+    for (int c = 0; c < log.grid().colCount(); ++c)
+        std::cout << '\t' << log.grid().cell(0, c);
+    std::cout << std::endl;
+
+    g_stop = 0;
+    struct sigaction interrupt {};
+    interrupt.sa_handler = onInterrupt;
+    struct sigaction previous {};
+    sigaction(SIGINT, &interrupt, &previous);
+    const Status logged = datalog::runLog(cable, log, session.clock, [samples](const DataLog& l) {
+        if (!l.sampleComplete())
+            return g_stop != 0;
+        printSample(l);
+        return g_stop != 0 || (samples > 0 && l.samples() >= samples);
+    });
+    sigaction(SIGINT, &previous, nullptr);
+    cable.close();
+
+    // What was logged is kept even when the cable stopped answering.
+    if (const Status written = writeOut(outKind, out.value_or(""), log); !written)
+        return fail(written.message());
+    if (!logged)
+        return fail(logged.message());
+    return kExitOk;
+}
+
+} // namespace calvane::cli
