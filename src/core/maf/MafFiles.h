@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvane::maf {
 
@@ -17,6 +18,12 @@ namespace calvane::maf {
 // (".eec"), a MAF calculator export (".txt"), a ".maf" file.
 enum class MafFileKind { Bin, Eec, Txt, Maf, Unknown };
 MafFileKind fileKindOf(const std::filesystem::path& path);
+
+// A (volts, kg/hr) row as a text format gives it.
+struct MafPoint {
+    double volts = 0.0;
+    double flow = 0.0;
+};
 
 // ".MAF": n pairs of little-endian words, x = volts × 4096 (0xFFFF above 5.2 volts),
 // y = kg/hr × 3.1496427, truncated; no header.
@@ -29,11 +36,14 @@ std::string eecText(const MafTable& table);
 // From the first line naming MAF_FUNCTION, one row per "(" up to the next "#": "( volts ,
 // flow )", a flow of exactly 0 read as 0.000001; default scales. Refused without a
 // MAF_FUNCTION line or with more than 501 groups.
+Result<std::vector<MafPoint>> parseEecText(std::string_view text);
 Status readEecText(MafTable& table, std::string_view text);
 
 // A MAF calculator's ".txt" export (a line with "Volts" and "APROX"; 7 columns for the STP,
 // 96GT and 96Cob layouts, else 5), at most 100 rows; default scales; sorted. Refused
 // without the header line or without data.
+// The file's rows in its order (the table sorts them).
+Result<std::vector<MafPoint>> parseCalculatorText(std::string_view text);
 Status readCalculatorText(MafTable& table, std::string_view text);
 
 // Open by extension: a bin through its definition's scales at the offset the address box or

@@ -77,7 +77,7 @@ public:
     // "%5.4f"), raw words as "%04X".
     void setRow(int row, const std::string& label, double volts, double flow, std::uint16_t rawX,
                 std::uint16_t rawY, const char* format = "%6.4f");
-    // The flow text of a row in "%6.4f" with its raw y recomputed from it.
+    // The flow text of a row in "%6.4f" with its raw y recomputed from it (wordForText).
     void setFlow(int row, double flow);
 
     // Makes the grid hold `rows` empty data rows (at least 30), n = 0.
@@ -88,7 +88,7 @@ public:
     // then equal volts by flow descending, then equal volts and flow by raw x descending.
     void sort();
     // Enter in the grid: sort, renumber the rows holding both values (n = their count),
-    // reformat both "%6.4f", recompute the raw columns, modified.
+    // reformat both "%6.4f", recompute the raw columns (wordForText), modified.
     void enter();
 
     // The largest flow of the rows plus 100: the plot's y range. Recomputed by the loads,
@@ -113,6 +113,9 @@ public:
     void restoreCell();
 
 private:
+    // The raw column beside a volts or flow text, from that text (wordForText).
+    void refreshRawWord(int row, MafColumn valueCol);
+
     TextGrid m_grid;
     int m_count = 0;
     MafScales m_scales;
