@@ -37,6 +37,12 @@ constexpr SettingDef kTable[] = {
     {kMain, kBuildDefFilesSection, "DefinitionFileName", kText, "eec_def.cfg", "", true},
     {kMain, kBuildDefFilesSection, "GridBinWidth", kInt, "289", ""},
     {kMain, kBuildDefFilesSection, "GridDefWidth", kInt, "289", ""},
+    // The update server (ftp://, http(s):// or file:// and its folder) and its account: none
+    // is built in. FTP uses passive mode unless UpdatePassiveFtp is "0".
+    {kMain, kConfigurationSection, "UpdateServer", kText, "", ""},
+    {kMain, kConfigurationSection, "UpdateUser", kText, "", ""},
+    {kMain, kConfigurationSection, "UpdatePassword", kText, "", ""},
+    {kMain, kConfigurationSection, "UpdatePassiveFtp", kBool, "1", ""},
     {kDevice, kConfigurationSection, "DevicePortVARNO", kText, "COM5", ""},
     {kDevice, kConfigurationSection, "DevicePortVARNO2.0", kText, "COM5", ""},
     {kDevice, kConfigurationSection, "DevicePortZELT1", kText, "COM5", ""},
