@@ -23,6 +23,7 @@ int runXls(const Words& words);
 int runProg(const Words& words);
 int runReport(const Words& words);
 int runPointers(const Words& words);
+int runUpdate(const Words& words);
 int runLog(const Words& words);
 int runExplore(const Words& words);
 

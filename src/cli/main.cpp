@@ -126,6 +126,15 @@ Datalogging (the OBD-II cable is searched for on COM1 to COM16 unless --port nam
                                         samples or Ctrl+C; --out keeps the log as a workbook
                                         (.log, sheet LOG) or as CSV (time column first)
 
+Online update (the server is the setting UpdateServer, an ftp://, http(s):// or file:// folder
+URL, with UpdateUser, UpdatePassword and UpdatePassiveFtp; calvanev3.INF must carry the
+signature of the key this build trusts)
+  update check [--server URL]           say whether the server has a newer version
+  update install [--server URL] [--folder DIR]
+                                        fetch, verify and install it into DIR (CALVANE_HOME,
+                                        else this program's folder); nothing is replaced unless
+                                        every file matches the signed control file
+
 Workbooks (Excel 97-2003 .xls)
   xls dump FILE [--sheet NAME]          print a sheet (the first by default), tab-separated
   xls put FILE --sheet NAME TSV         put tab-separated rows into sheet NAME (replacing the
@@ -154,7 +163,7 @@ int main(int argc, char** argv) {
         {"link", runLink},         {"hex", runHex},         {"tag", runTag},
         {"devices", runDevices},   {"emu", runEmu},         {"settings", runSettings},
         {"xls", runXls},           {"prog", runProg},       {"report", runReport},
-        {"pointers", runPointers}, {"explore", runExplore},
+        {"pointers", runPointers}, {"update", runUpdate}, {"explore", runExplore},
         {"log", runLog},
     };
     const auto command = commands.find(all[0]);
