@@ -5,7 +5,7 @@
 namespace calvane::fuzz {
 
 namespace {
-constexpr std::array<Target, 12> kTargets = {{
+constexpr std::array<Target, 13> kTargets = {{
     {"container", fuzzContainer},
     {"scrambled", fuzzScrambled},
     {"definition", fuzzDefinition},
@@ -18,6 +18,7 @@ constexpr std::array<Target, 12> kTargets = {{
     {"xls", fuzzXls},
     {"analysis", fuzzAnalysis},
     {"listing", fuzzListing},
+    {"update", fuzzUpdate},
 }};
 } // namespace
 
