@@ -24,6 +24,8 @@ int runProg(const Words& words);
 int runReport(const Words& words);
 int runPointers(const Words& words);
 int runUpdate(const Words& words);
+int runFit(const Words& words);
+int runMaf(const Words& words);
 int runLog(const Words& words);
 int runExplore(const Words& words);
 

@@ -126,6 +126,19 @@ Datalogging (the OBD-II cable is searched for on COM1 to COM16 unless --port nam
                                         samples or Ctrl+C; --out keeps the log as a workbook
                                         (.log, sheet LOG) or as CSV (time column first)
 
+MAF transfer function
+  fit --degree D                        fit a polynomial of degree D (0-10) to the "x y" lines
+                                        on standard input by least squares; print c0 = ... to
+                                        cD = ... (17 significant digits), then the formula
+  maf show BIN [--def DEF]              print the 30 rows of BIN's MAF table as the MAF editor
+                                        shows them: offset, volts, kg/hr, raw x, raw y
+                                        (tab-separated); with DEF at its maf_transfer_function
+                                        address and scales, else where BIN's signature puts it
+                                        in the units of .MAF files (4096 a volt, 3.1496427 a
+                                        kg/hr); "no MAF table found" when nothing is known
+  maf convert IN OUT                    convert between .maf and .eec by extension (IN may
+                                        also be a MAF calculator .txt export)
+
 Online update (the server is the setting UpdateServer, an ftp://, http(s):// or file:// folder
 URL, with UpdateUser, UpdatePassword and UpdatePassiveFtp; calvanev3.INF must carry the
 signature of the key this build trusts)
@@ -158,13 +171,13 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     static const std::map<std::string, int (*)(const Words&)> commands = {
-        {"identify", runIdentify}, {"layout", runLayout},   {"image", runImage},
-        {"burn", runBurn},         {"swap", runSwap},       {"def", runDef},
-        {"link", runLink},         {"hex", runHex},         {"tag", runTag},
-        {"devices", runDevices},   {"emu", runEmu},         {"settings", runSettings},
-        {"xls", runXls},           {"prog", runProg},       {"report", runReport},
+        {"identify", runIdentify}, {"layout", runLayout}, {"image", runImage},
+        {"burn", runBurn},         {"swap", runSwap},     {"def", runDef},
+        {"link", runLink},         {"hex", runHex},       {"tag", runTag},
+        {"devices", runDevices},   {"emu", runEmu},       {"settings", runSettings},
+        {"xls", runXls},           {"prog", runProg},     {"report", runReport},
         {"pointers", runPointers}, {"update", runUpdate}, {"explore", runExplore},
-        {"log", runLog},
+        {"log", runLog},           {"fit", runFit},       {"maf", runMaf},
     };
     const auto command = commands.find(all[0]);
     if (command == commands.end()) {

@@ -1,0 +1,154 @@
+// fit and maf: the MAF editor's curve fitting, table reading and file conversion.
+
+#include "CliArgs.h"
+#include "Commands.h"
+
+#include "defs/DefFile.h"
+#include "maf/MafFiles.h"
+#include "maf/MafImage.h"
+#include "maf/MafNumbers.h"
+#include "maf/MafOffset.h"
+#include "util/FileIO.h"
+#include "util/Format.h"
+
+#include <charconv>
+#include <iostream>
+#include <string>
+
+namespace calvane::cli {
+
+namespace {
+
+using maf::MafTable;
+
+int parseDegree(const std::string& text) {
+    int degree = -1;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), degree);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || degree < 0 ||
+        degree > maf::TCurveFit::kMaxDegree)
+        throw UsageError{"--degree must be a whole number from 0 to 10, not " + text};
+    return degree;
+}
+
+// "x y" lines; blank lines are skipped, anything else is refused with its line number.
+int fitFromInput(const Words& words) {
+    CliArgs args(words, {"--degree"});
+    args.expectPositional(0);
+    maf::TCurveFit fit;
+    fit.SetDegree(parseDegree(args.requireOption("--degree")));
+    std::string line;
+    int count = 0;
+    for (int number = 1; std::getline(std::cin, line); ++number) {
+        std::size_t pos = 0;
+        const auto x = maf::readReal(line, pos);
+        const auto y = x ? maf::readReal(line, pos) : std::nullopt;
+        const bool rest = line.find_first_not_of(" \t\r", pos) != std::string::npos;
+        if (!x && !rest)
+            continue;
+        if (!x || !y || rest)
+            return fail(
+                strprintf("standard input, line %d: not an \"x y\" pair of numbers", number));
+        if (count == maf::TCurveFit::kMaxPoints)
+            return fail(
+                strprintf("standard input: more than %d points", maf::TCurveFit::kMaxPoints));
+        fit.points()[static_cast<std::size_t>(count++)] = {static_cast<float>(*x),
+                                                           static_cast<float>(*y)};
+    }
+    fit.SetNumberPoints(count);
+    if (!fit.CurveFitData())
+        return fail(strprintf("the %d points determine no polynomial of degree %d (singular "
+                              "system): nothing was fitted",
+                              count, fit.GetDegree()));
+    for (std::size_t i = 0; i < fit.coefficients().size(); ++i)
+        std::cout << strprintf("c%zu = %.17g\n", i, fit.coefficients()[i]);
+    std::cout << fit.GetFormula() << '\n';
+    return kExitOk;
+}
+
+void printRows(const MafTable& table) {
+    const TextGrid& grid = table.grid();
+    for (int row = 1; row <= table.count(); ++row) {
+        for (int col = 0; col < maf::kMafColumns; ++col)
+            std::cout << (col ? "\t" : "") << grid.cell(row, col);
+        std::cout << '\n';
+    }
+}
+
+// The table as the editor opened from a data editor reads it: at the definition's address
+// with its scales; without a definition, where the bin's signature puts it, in the units of
+// the MAF files.
+int mafShow(const Words& words) {
+    CliArgs args(words, {"--def"});
+    args.expectPositional(1);
+    const std::string& binPath = args.positional()[0];
+    const Result<Bytes> bin = readFileBytes(binPath);
+    if (!bin)
+        return fail(bin.message());
+    maf::AddressBox box;
+    maf::MafScales scales;
+    if (const auto defPath = args.option("--def")) {
+        const Result<DefFile> def = readDefinitionFile(*defPath);
+        if (!def)
+            return fail(def.message());
+        const int row = lastRowNamed(*def, maf::kMafTagName);
+        if (row == 0)
+            return fail(*defPath + ": the definition has no maf_transfer_function row");
+        box = {true, maf::addressBoxText(def->readTagFields(row).addr)};
+        scales = maf::scalesFromDefinition(*def);
+    }
+    const Result<std::size_t> offset = maf::mafOffsetFor(*bin, box);
+    if (!offset)
+        return fail(binPath + ": " + offset.message());
+    if (box.text == maf::kAddrOutOfRange)
+        std::cerr << binPath << ": " << maf::kAddrOutOfRange << " (read at offset 0)\n";
+    MafTable table;
+    const Status read = maf::readTableFromImage(table, *bin, *offset, scales);
+    if (!read)
+        return fail(binPath + ": " + read.message());
+    printRows(table);
+    return kExitOk;
+}
+
+int mafConvert(const Words& words) {
+    CliArgs args(words, {});
+    args.expectPositional(2);
+    const std::string& in = args.positional()[0];
+    const std::string& out = args.positional()[1];
+    const maf::MafFileKind inKind = maf::fileKindOf(in);
+    const maf::MafFileKind outKind = maf::fileKindOf(out);
+    if (inKind != maf::MafFileKind::Maf && inKind != maf::MafFileKind::Eec &&
+        inKind != maf::MafFileKind::Txt)
+        throw UsageError{"IN must be a .maf, .eec or calculator .txt file: " + in};
+    if (outKind != maf::MafFileKind::Maf && outKind != maf::MafFileKind::Eec)
+        throw UsageError{"OUT must be a .maf or .eec file: " + out};
+    MafTable table;
+    maf::AddressBox box;
+    const Status read = maf::openMafPath(table, in, DefFile(), box);
+    if (!read)
+        return fail(read.message());
+    const Status written = outKind == maf::MafFileKind::Maf ? maf::writeMafFile(out, table)
+                                                            : maf::writeEecFile(out, table);
+    if (!written)
+        return fail(written.message());
+    std::cout << table.count() << " rows\n";
+    return kExitOk;
+}
+
+} // namespace
+
+int runFit(const Words& words) {
+    return fitFromInput(words);
+}
+
+int runMaf(const Words& words) {
+    if (words.empty())
+        throw UsageError{"maf needs show or convert"};
+    const Words rest(words.begin() + 1, words.end());
+    if (words[0] == "show")
+        return mafShow(rest);
+    if (words[0] == "convert")
+        return mafConvert(rest);
+    throw UsageError{"unknown maf command " + words[0]};
+}
+
+} // namespace calvane::cli

@@ -1,0 +1,160 @@
+// calvane-cli fit and maf: curve fitting from standard input, a bin's MAF table as the MAF
+// editor shows it, and conversion between ".MAF" and ".EEC".
+
+#include "support/CliRunner.h"
+
+#include "defs/DefFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace calvane::test {
+namespace {
+
+class MafCli : public CliFolderTest {
+protected:
+    // calvane-cli WORDS… with INPUT on standard input.
+    CliRun cliWithInput(const std::vector<std::string>& words, const std::string& input) {
+        {
+            std::ofstream in(dir / ".in", std::ios::binary);
+            in << input;
+        }
+        std::string command =
+            "cd " + shellQuote(dir.path().string()) + " && " + shellQuote(CALVANE_CLI);
+        for (const auto& w : words)
+            command += " " + shellQuote(w);
+        command += " <.in >.out 2>.err";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(dir / ".out"), slurp(dir / ".err")};
+    }
+};
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(MafCli, FitPrintsTheCoefficientsThenTheFormula) {
+    const CliRun run = cliWithInput({"fit", "--degree", "2"}, "0 1.5\n\n2 -1.5\r\n4 -2.5\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    const double expected[] = {1.5, -2.0, 0.25};
+    for (int i = 0; i < 3; ++i) {
+        const std::string prefix = "c" + std::to_string(i) + " = ";
+        ASSERT_EQ(lines[static_cast<std::size_t>(i)].rfind(prefix, 0), 0u)
+            << lines[static_cast<std::size_t>(i)];
+        EXPECT_NEAR(std::stod(lines[static_cast<std::size_t>(i)].substr(prefix.size())),
+                    expected[i], 1e-9);
+    }
+    EXPECT_EQ(lines[3], " + 1.500000 - 2.000000*X + 0.250000*X^2");
+}
+
+TEST_F(MafCli, FitRefusesASingularSetAndBadInput) {
+    const CliRun singular = cliWithInput({"fit", "--degree", "1"}, "2.5 80\n2.5 85\n2.5 90\n");
+    EXPECT_EQ(singular.status, 1);
+    EXPECT_NE(singular.err.find("singular"), std::string::npos);
+    EXPECT_EQ(singular.out, "");
+
+    const CliRun bad = cliWithInput({"fit", "--degree", "1"}, "1 2\n3 four\n");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_NE(bad.err.find("line 2"), std::string::npos);
+
+    EXPECT_EQ(cliWithInput({"fit", "--degree", "11"}, "1 2\n").status, 2);
+    EXPECT_EQ(cliWithInput({"fit"}, "1 2\n").status, 2);
+}
+
+void putWord(std::vector<unsigned char>& bin, std::size_t at, unsigned word) {
+    bin[at] = static_cast<unsigned char>(word & 0xFF);
+    bin[at + 1] = static_cast<unsigned char>(word >> 8);
+}
+
+// An EEC-IV bin whose signature (0x200C, then 0x7BA0) puts its MAF table at 0x01D6, with a
+// second table at 0x6DE2 that a definition can point to.
+std::vector<unsigned char> mafBin() {
+    std::vector<unsigned char> bin(0xE000, 0xFF);
+    putWord(bin, 2, 0x200C);
+    putWord(bin, 4, 0x7BA0);
+    for (std::size_t i = 0; i < 30; ++i) {
+        putWord(bin, 0x01D6 + 4 * i, i == 0 ? 0xFFFF : 0x5000 - 0x2B0 * static_cast<unsigned>(i));
+        putWord(bin, 0x01D8 + 4 * i, 0x0B40 - 0x60 * static_cast<unsigned>(i));
+        putWord(bin, 0x6DE2 + 4 * i, i == 0 ? 0xFFFF : 0x2800 - 0x158 * static_cast<unsigned>(i));
+        putWord(bin, 0x6DE4 + 4 * i, 0x0C00 - 0x66 * static_cast<unsigned>(i));
+    }
+    return bin;
+}
+
+TEST_F(MafCli, ShowPrintsTheThirtyRowsWhereTheSignaturePutsThem) {
+    writeBytes(path("stock.bin"), mafBin());
+    const CliRun run = cli({"maf", "show", "stock.bin"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 30u);
+    EXPECT_EQ(lines[0], "001D6\t15.9998\t914.3894\tFFFF\t0B40");
+    EXPECT_EQ(lines[1], "001DA\t4.8320\t883.9098\t4D50\t0AE0");
+    EXPECT_EQ(lines[29].substr(0, 6), "0024A\t");
+}
+
+TEST_F(MafCli, ShowWithADefinitionReadsAtItsAddressWithItsScales) {
+    writeBytes(path("stock.bin"), mafBin());
+    DefFile def;
+    def.cells().resize(2, kDefColumnCount);
+    def.cells().setCell(1, colNAME, "maf_transfer_function");
+    def.cells().setCell(1, colADDR, "6DE2");
+    def.cells().setCell(1, colTYPE, "Function");
+    def.cells().setCell(1, colXBP, "10"); // 2048 a volt
+    def.cells().setCell(1, colXMULT, "0.5");
+    def.cells().setCell(1, colYBP, "2"); // 4 / 1.27 a kg/hr
+    def.cells().setCell(1, colYMULT, "1.27");
+    ASSERT_TRUE(SaveDefFile(def, dir / "stock.def"));
+    const CliRun run = cli({"maf", "show", "stock.bin", "--def", "stock.def"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 30u);
+    EXPECT_EQ(lines[0], "06DE2\t31.9995\t975.3600\tFFFF\t0C00");
+    EXPECT_EQ(lines[1], "06DE6\t4.8320\t942.9750\t26A8\t0B9A");
+}
+
+TEST_F(MafCli, ShowSaysSoWhenNoTableIsKnown) {
+    auto bin = mafBin();
+    putWord(bin, 2, 0x1234);
+    writeBytes(path("unknown.bin"), bin);
+    const CliRun run = cli({"maf", "show", "unknown.bin"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("no MAF table found"), std::string::npos);
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(MafCli, ConvertBetweenMafAndEecKeepsTheWords) {
+    std::vector<unsigned char> maf;
+    for (unsigned word : {0xFFFFu, 0x0B40u, 0x5000u, 0x0B00u, 0x2800u, 0x0110u, 0x0003u, 0x000Eu})
+        maf.insert(maf.end(), {static_cast<unsigned char>(word & 0xFF),
+                               static_cast<unsigned char>(word >> 8)});
+    writeBytes(path("stock.maf"), maf);
+    const CliRun toEec = cli({"maf", "convert", "stock.maf", "stock.eec"});
+    ASSERT_EQ(toEec.status, 0) << toEec.err;
+    EXPECT_EQ(slurp(dir / "stock.eec"),
+              "MAF_FUNCTION  #\n"
+              "( 15.9998 , 914.3894 ) ( 5.0000 , 894.0697 ) ( 2.5000 , 86.3590 )\n"
+              "( 0.0007 , 4.4449 )\n");
+    const CliRun back = cli({"maf", "convert", "stock.eec", "again.MAF"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    // The texts keep four decimals: words come back to within one unit, the top row exactly.
+    const auto again = readBytes(dir / "again.MAF");
+    ASSERT_EQ(again.size(), maf.size());
+    for (std::size_t i = 0; i < maf.size(); i += 2) {
+        const int before = maf[i] | maf[i + 1] << 8;
+        const int after = again[i] | again[i + 1] << 8;
+        EXPECT_LE(std::abs(before - after), 1) << "word " << i / 2;
+    }
+    EXPECT_EQ(again[0] | again[1] << 8, 0xFFFF);
+    EXPECT_EQ(cli({"maf", "convert", "stock.maf", "stock.bin"}).status, 2);
+    EXPECT_EQ(cli({"maf", "convert", "none.maf", "x.eec"}).status, 1);
+}
+
+} // namespace
+} // namespace calvane::test
