@@ -1,7 +1,7 @@
 #include "DatalogFiles.h"
 
-#include "Workbook.h"
 #include "datalog/PidList.h"
+#include "util/FileIO.h"
 #include "util/Format.h"
 
 #include <algorithm>
@@ -10,24 +10,19 @@ namespace calvane::xls {
 
 namespace {
 
-Result<Sheet> firstSheet(const std::filesystem::path& file) {
-    Result<Workbook> book = readWorkbook(file);
+Result<Sheet> firstSheet(Result<Workbook> book) {
     if (!book)
         return book.status();
     return std::move(book->sheets.front()); // a read workbook has at least one sheet
 }
 
-std::filesystem::path withExtension(const std::filesystem::path& file, const std::string& ext) {
-    const std::string name = file.string();
-    if (name.size() >= ext.size() && toLower(name.substr(name.size() - ext.size())) == ext)
-        return file;
-    return name + ext;
+Result<Sheet> readFirstSheet(const std::filesystem::path& file) {
+    if (Status regular = checkRegularFile(file); !regular)
+        return regular;
+    return firstSheet(readWorkbook(file));
 }
 
-} // namespace
-
-Status loadPidList(const std::filesystem::path& file, TextGrid& grid) {
-    Result<Sheet> sheet = firstSheet(file);
+Status pidListFrom(Result<Sheet> sheet, TextGrid& grid) {
     if (!sheet)
         return sheet.status();
     // The list keeps all its columns even when the file holds fewer.
@@ -42,19 +37,7 @@ Status loadPidList(const std::filesystem::path& file, TextGrid& grid) {
     return Status::success();
 }
 
-Status savePidList(const std::filesystem::path& file, const TextGrid& grid) {
-    Sheet sheet;
-    sheet.name = kPidSheet;
-    for (int r = 1; r < grid.rowCount(); ++r) {
-        const TextGrid::Row& row = grid.row(r);
-        sheet.cells.emplace_back(row.begin() + std::min<std::ptrdiff_t>(1, std::ssize(row)),
-                                 row.end());
-    }
-    return putSheet(file, sheet);
-}
-
-Status loadLog(const std::filesystem::path& file, TextGrid& grid) {
-    Result<Sheet> sheet = firstSheet(file);
+Status logFrom(Result<Sheet> sheet, TextGrid& grid) {
     if (!sheet)
         return sheet.status();
     TextGrid loaded(std::max(1, sheet->rowCount()), sheet->colCount(), 1, 0);
@@ -64,14 +47,59 @@ Status loadLog(const std::filesystem::path& file, TextGrid& grid) {
     return Status::success();
 }
 
-Status saveLog(const std::filesystem::path& file, const TextGrid& grid) {
+std::filesystem::path withExtension(const std::filesystem::path& file, const std::string& ext) {
+    const std::string name = file.string();
+    if (name.size() >= ext.size() && toLower(name.substr(name.size() - ext.size())) == ext)
+        return file;
+    return name + ext;
+}
+
+} // namespace
+
+Status loadPidList(const std::filesystem::path& file, TextGrid& grid) {
+    return pidListFrom(readFirstSheet(file), grid);
+}
+
+Status loadPidListBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                        TextGrid& grid) {
+    return pidListFrom(firstSheet(readWorkbookBytes(bytes, name)), grid);
+}
+
+Sheet pidListSheet(const TextGrid& grid) {
+    Sheet sheet;
+    sheet.name = kPidSheet;
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        const TextGrid::Row& row = grid.row(r);
+        sheet.cells.emplace_back(row.begin() + std::min<std::ptrdiff_t>(1, std::ssize(row)),
+                                 row.end());
+    }
+    return sheet;
+}
+
+Status savePidList(const std::filesystem::path& file, const TextGrid& grid) {
+    return putSheet(file, pidListSheet(grid));
+}
+
+Status loadLog(const std::filesystem::path& file, TextGrid& grid) {
+    return logFrom(readFirstSheet(file), grid);
+}
+
+Status loadLogBytes(std::span<const std::uint8_t> bytes, const std::string& name, TextGrid& grid) {
+    return logFrom(firstSheet(readWorkbookBytes(bytes, name)), grid);
+}
+
+Sheet logSheet(const TextGrid& grid) {
     Sheet sheet;
     sheet.name = kLogSheet;
     for (int r = 0; r < grid.rowCount(); ++r)
         sheet.cells.push_back(grid.row(r));
     for (int c = 0; c < grid.colCount(); ++c)
         sheet.columnWidths.push_back(datalog::dataTitleWidth(grid.cell(0, c)));
-    return putSheet(file, sheet);
+    return sheet;
+}
+
+Status saveLog(const std::filesystem::path& file, const TextGrid& grid) {
+    return putSheet(file, logSheet(grid));
 }
 
 std::filesystem::path withPidExtension(const std::filesystem::path& file) {

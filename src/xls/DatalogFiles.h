@@ -3,10 +3,14 @@
 // The datalog window's files, Excel 97-2003 workbooks: PID lists (".PID", sheet "pid") and
 // logs (".LOG", sheet "LOG").
 
+#include "Workbook.h"
 #include "grid/TextGrid.h"
 #include "util/Status.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
+#include <string>
 
 namespace calvane::xls {
 
@@ -29,6 +33,14 @@ Status savePidList(const std::filesystem::path& file, const TextGrid& grid);
 // gives a failure and leaves the grid as it was.
 Status loadLog(const std::filesystem::path& file, TextGrid& grid);
 Status saveLog(const std::filesystem::path& file, const TextGrid& grid);
+
+// The same over a file's bytes; `name` names the file in messages.
+Status loadPidListBytes(std::span<const std::uint8_t> bytes, const std::string& name,
+                        TextGrid& grid);
+Status loadLogBytes(std::span<const std::uint8_t> bytes, const std::string& name, TextGrid& grid);
+// The sheets the saves put into their files.
+Sheet pidListSheet(const TextGrid& grid);
+Sheet logSheet(const TextGrid& grid);
 
 // ".pid" / ".log" added unless the name already ends so, compared in lower case.
 std::filesystem::path withPidExtension(const std::filesystem::path& file);

@@ -15,10 +15,11 @@
 // +9 MB without). A 32 MB quarantine still catches a use after free within a run, and
 // libFuzzer checks each input for leaks itself (-detect_leaks). ASAN_OPTIONS overrides both.
 extern "C" const char* __asan_default_options() {
-    // The workbook target unwinds allocations slowly but fully, so that the suppression below
+    // The workbook targets unwind allocations slowly but fully, so that the suppression below
     // sees libgsf's frames behind glib's (which keep no frame pointers).
     // Decided when the program is built: this runs before the sanitizer's own library calls work.
-    constexpr bool kWorkbooks = std::string_view(CALVANE_FUZZ_TARGET) == "xls";
+    constexpr bool kWorkbooks = std::string_view(CALVANE_FUZZ_TARGET) == "xls" ||
+                               std::string_view(CALVANE_FUZZ_TARGET) == "pid";
     if constexpr (kWorkbooks)
         return "quarantine_size_mb=32:leak_check_at_exit=0:fast_unwind_on_malloc=0";
     return "quarantine_size_mb=32:leak_check_at_exit=0";

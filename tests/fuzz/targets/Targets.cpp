@@ -5,7 +5,7 @@
 namespace calvane::fuzz {
 
 namespace {
-constexpr std::array<Target, 13> kTargets = {{
+constexpr std::array<Target, 14> kTargets = {{
     {"container", fuzzContainer},
     {"scrambled", fuzzScrambled},
     {"definition", fuzzDefinition},
@@ -18,6 +18,7 @@ constexpr std::array<Target, 13> kTargets = {{
     {"xls", fuzzXls},
     {"analysis", fuzzAnalysis},
     {"listing", fuzzListing},
+    {"pid", fuzzPid},
     {"update", fuzzUpdate},
 }};
 } // namespace
