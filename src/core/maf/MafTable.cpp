@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace calvane::maf {
 
@@ -103,29 +104,48 @@ void MafTable::clearAll() {
 
 void MafTable::sort() {
     const int last = rowCount();
-    // By volts, descending; a row with volts comes above an empty one.
-    for (int i = 1; i <= last; ++i)
-        for (int j = i + 1; j <= last; ++j) {
-            if (m_grid.cell(j, colVolts).empty())
-                continue;
-            if (m_grid.cell(i, colVolts).empty() || volts(j) > volts(i))
-                swapColumns(m_grid, i, j, colVolts);
+    // The values are read once and move with their cells: a grid may hold 501 rows.
+    std::vector<bool> hasVolts(static_cast<std::size_t>(last) + 1);
+    std::vector<double> v(hasVolts.size()), f(hasVolts.size());
+    std::vector<unsigned long> rawX(hasVolts.size());
+    for (int row = 1; row <= last; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        hasVolts[r] = !m_grid.cell(row, colVolts).empty();
+        v[r] = volts(row);
+        f[r] = flow(row);
+        rawX[r] = scanHex(m_grid.cell(row, colRawX));
+    }
+    const auto swapFrom = [&](std::size_t i, std::size_t j, MafColumn first) {
+        swapColumns(m_grid, static_cast<int>(i), static_cast<int>(j), first);
+        if (first <= colVolts) {
+            std::swap(v[i], v[j]);
+            const bool hasI = hasVolts[i];
+            hasVolts[i] = hasVolts[j];
+            hasVolts[j] = hasI;
         }
-    // Equal volts (both given) by flow, descending.
-    const auto sameVolts = [&](int a, int b) {
-        return !m_grid.cell(a, colVolts).empty() && !m_grid.cell(b, colVolts).empty() &&
-               volts(a) == volts(b);
+        if (first <= colFlow)
+            std::swap(f[i], f[j]);
+        std::swap(rawX[i], rawX[j]);
     };
-    for (int i = 1; i <= last; ++i)
-        for (int j = i + 1; j <= last; ++j)
-            if (sameVolts(i, j) && flow(j) > flow(i))
-                swapColumns(m_grid, i, j, colFlow);
+    const std::size_t end = static_cast<std::size_t>(last) + 1;
+    // By volts, descending; a row with volts comes above an empty one.
+    for (std::size_t i = 1; i < end; ++i)
+        for (std::size_t j = i + 1; j < end; ++j)
+            if (hasVolts[j] && (!hasVolts[i] || v[j] > v[i]))
+                swapFrom(i, j, colVolts);
+    // Equal volts (both given) by flow, descending.
+    const auto sameVolts = [&](std::size_t a, std::size_t b) {
+        return hasVolts[a] && hasVolts[b] && v[a] == v[b];
+    };
+    for (std::size_t i = 1; i < end; ++i)
+        for (std::size_t j = i + 1; j < end; ++j)
+            if (sameVolts(i, j) && f[j] > f[i])
+                swapFrom(i, j, colFlow);
     // Equal volts and flow by the raw x word, descending.
-    for (int i = 1; i <= last; ++i)
-        for (int j = i + 1; j <= last; ++j)
-            if (sameVolts(i, j) && flow(i) == flow(j) &&
-                scanHex(m_grid.cell(j, colRawX)) > scanHex(m_grid.cell(i, colRawX)))
-                swapColumns(m_grid, i, j, colRawX);
+    for (std::size_t i = 1; i < end; ++i)
+        for (std::size_t j = i + 1; j < end; ++j)
+            if (sameVolts(i, j) && f[i] == f[j] && rawX[j] > rawX[i])
+                swapFrom(i, j, colRawX);
 }
 
 void MafTable::enter() {
