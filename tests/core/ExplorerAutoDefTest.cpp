@@ -109,6 +109,23 @@ TEST(ExplorerAutoDef, AShiftedCopyMovesEveryRowAndClearsTheAxisLabels) {
     EXPECT_NE(back.report.find("maf_transfer   addr=FC0  40-\n"), std::string::npos);
 }
 
+TEST(ExplorerAutoDef, ScalarsNearEitherEndAreSearchedWithTheirBlockMovedInsideTheBin) {
+    // 16-byte blocks: a word scalar 8 bytes from either end cannot be centred.
+    const Bytes bin = randomBytes(0x8000, 9);
+    Bytes other = randomBytes(0x10, 10);
+    other.insert(other.end(), bin.begin(), bin.end());
+    const DefFile def = makeDef({
+        {.name = "checksum_fix", .addr = "0", .size = 2, .type = "Scalar"},
+        {.name = "cal_levels", .addr = "6", .size = 2, .type = "Scalar"},
+        {.name = "last_word", .addr = "7FFE", .size = 2, .type = "Scalar"},
+    });
+    const PortedRows ported = portByBlocks(bin, "a", other, "b", def, {});
+    EXPECT_EQ(addresses(ported.def),
+              (std::vector<std::string>{"checksum_fix@0010", "cal_levels@0016", "last_word@800E"}));
+    EXPECT_EQ(addresses(portByBlocks(bin, "a", bin, "a", def, {}).def),
+              (std::vector<std::string>{"checksum_fix@0000", "cal_levels@0006", "last_word@7FFE"}));
+}
+
 TEST(ExplorerAutoDef, EveryMatchIsARowAndTheBlockIsAsManyRowsAsTheSensitivitySays) {
     Bytes bin = randomBytes(0x8000, 4);
     const DefFile def = makeDef({
