@@ -3,6 +3,7 @@
 #include "about/AboutBox.h"
 #include "about/SplashWindow.h"
 #include "gui/AppContext.h"
+#include "maf/MafEditorWindow.h"
 #include "main/MainWindow.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtClipboard.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
     AppContext context(folder, store, dialogs, launcher, clipboard);
 
     MainWindow mainWindow(context);
+    // Made hidden at start-up and never shown; the data editors open editors of their own.
+    MafEditorWindow mafEditor(context, &mainWindow);
     AboutBox about(context, &mainWindow);
     SetupWindow setup(context);
     mainWindow.setHistoryLengthSource([&setup] { return setup.maxHistory(); });

@@ -30,6 +30,17 @@ public:
     virtual QString saveFile(QWidget* parent, const QString& title, const QString& filter,
                              const QString& folder, const QString& fileName,
                              int selectedFilter = 0) = 0;
+    // The same, also telling which filter the user chose (counted from 0), for a window
+    // that writes a different format for each.
+    struct SavePath {
+        QString path;
+        int filter = 0;
+    };
+    virtual SavePath saveFileAndFilter(QWidget* parent, const QString& title, const QString& filter,
+                                       const QString& folder, const QString& fileName,
+                                       int selectedFilter = 0) {
+        return {saveFile(parent, title, filter, folder, fileName, selectedFilter), selectedFilter};
+    }
 
     virtual std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) = 0;
 };

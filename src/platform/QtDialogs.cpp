@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace calvane {
 
 QString toQtFilter(const QString& filter) {
@@ -67,6 +69,16 @@ QString QtDialogs::saveFile(QWidget* parent, const QString& title, const QString
     QString selected = filters.split(QStringLiteral(";;")).value(selectedFilter);
     return QFileDialog::getSaveFileName(parent, title, startPath(folder, fileName), filters,
                                         &selected);
+}
+
+Dialogs::SavePath QtDialogs::saveFileAndFilter(QWidget* parent, const QString& title,
+                                               const QString& filter, const QString& folder,
+                                               const QString& fileName, int selectedFilter) {
+    const QStringList filters = toQtFilter(filter).split(QStringLiteral(";;"));
+    QString selected = filters.value(selectedFilter);
+    const QString path = QFileDialog::getSaveFileName(
+        parent, title, startPath(folder, fileName), filters.join(QStringLiteral(";;")), &selected);
+    return {path, std::max<int>(0, static_cast<int>(filters.indexOf(selected)))};
 }
 
 std::optional<QColor> QtDialogs::chooseColor(QWidget* parent, const QColor& initial) {

@@ -14,6 +14,9 @@ public:
     QString saveFile(QWidget* parent, const QString& title, const QString& filter,
                      const QString& folder, const QString& fileName,
                      int selectedFilter = 0) override;
+    SavePath saveFileAndFilter(QWidget* parent, const QString& title, const QString& filter,
+                               const QString& folder, const QString& fileName,
+                               int selectedFilter = 0) override;
     std::optional<QColor> chooseColor(QWidget* parent, const QColor& initial) override;
 };
 

@@ -87,6 +87,7 @@ private slots:
                             "Open New Binary File=OpenNewBinaryFile1",
                             "Create New DEF File From Bin=CreateDEFFile1",
                             "Hex Editor=HexEditor1",
+                            "Edit MAF Transfer Function=EditMAFTransferFunction1",
                             "Show ASM Trends For EEC-V=ListASMCodeForEECV1",
                             "Show ASM Trends For EEC-IV=ListASMCodeforEECIV1",
                             "Show REG_00 CMPB Loads=ShowREG00CMPBLoads1",

@@ -295,6 +295,7 @@ void DataEditorWindow::buildTagPopup() {
     QAction* hex = m_tagPopup->addAction(QStringLiteral("Hex Editor"), this,
                                          [this] { m_host.CreateMDIBinaryChild(binPath()); });
     hex->setObjectName(QStringLiteral("HexEditor1"));
+    addMafItem();
     buildAnalysisItems(hex);
     connect(m_tree, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_tagPopup->popup(m_tree->viewport()->mapToGlobal(pos)); });

@@ -122,6 +122,12 @@ public:
     // The programmer's "Setup": another command table window, owned by this one.
     CommandTableWindow* showCommandTable();
 
+    // The MAF editor hands its table back: the bytes go into the image at `offset`, the tag
+    // "maf_transfer_function" is selected and shown, and the image counts as changed. A
+    // failure (nothing written) says why: the bytes do not fit inside the image, a device
+    // operation holds the image, or a typed cell cannot be taken.
+    Status writeMafTable(std::uint32_t offset, std::span<const std::uint8_t> bytes);
+
 signals:
     // Emitted when a load failed and the window is about to close.
     void loadRefused();
@@ -200,6 +206,9 @@ private:
     void MakeJumpTableDirList1Click();
     void GetSwitchFromText1Click();
     void FindLikeProcessorsThisFolder1Click();
+    // "Edit MAF Transfer Function" (DataEditorMaf.cpp).
+    void addMafItem();
+    void EditMAFTransferFunction1Click();
     // The calibration finders of the tag popup (DataEditorFinders.cpp).
     void buildFinderItems();
     void Find2002InjectorSlopes1Click();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -26,6 +27,10 @@ public:
     // A definition editor opened with New: it belongs to the frame, outlives the window it
     // was opened from, and its saves refresh the data editors as any save does.
     virtual void adoptDefinitionEditor(DefinitionEditorWindow* editor) = 0;
+    // A text window (a hex editor window showing text) captioned `caption`, placed at
+    // `placement` in the frame.
+    virtual void showTextWindow(const QString& caption, const QString& text,
+                                const QRect& placement) = 0;
 };
 
 } // namespace calvane

@@ -74,6 +74,8 @@ public:
     void adoptDefinitionEditor(DefinitionEditorWindow* editor) override;
     // A hex editor window on the file (also the data editor's "Hex Editor").
     void CreateMDIBinaryChild(const QString& path) override;
+    void showTextWindow(const QString& caption, const QString& text,
+                        const QRect& placement) override;
     // "Build Definition File" and "Link Definition File": a standalone definition editor.
     DefinitionEditorWindow* openDefinitionEditor() override;
     HexEditorWindow* activeHexEditor() const;

@@ -4,6 +4,7 @@
 // window over a fresh program folder, the popup chosen as a person does, and the files read
 // back as the reports were written.
 
+#include "support/ContextMenu.h"
 #include "support/TestApp.h"
 
 #include "dataeditor/DataEditorWindow.h"
@@ -52,24 +53,7 @@ inline Bytes planted(Bytes bytes, std::size_t offset, const Bytes& what) {
 // Right-clicks the tag tree and chooses the item `caption` of the popup with the keyboard.
 // False when the popup did not open or does not hold the item enabled.
 inline bool chooseFromTagPopup(DataEditorWindow* editor, const QString& caption) {
-    QWidget* viewport = editor->tree()->viewport();
-    const QPoint where(10, 10);
-    QContextMenuEvent click(QContextMenuEvent::Mouse, where, viewport->mapToGlobal(where));
-    QApplication::sendEvent(viewport, &click);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu)
-        return false;
-    QAction* item = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->text() == caption)
-            item = action;
-    if (!item || !item->isEnabled()) {
-        menu->close();
-        return false;
-    }
-    menu->setActiveAction(item);
-    QTest::keyClick(menu, Qt::Key_Return);
-    return true;
+    return chooseFromContextMenu(editor->tree()->viewport(), caption);
 }
 
 // The columns of a table of code planted in an example bin for one popup item: the item, the

@@ -30,6 +30,9 @@ public:
     std::deque<SaveChoice> saveAnswers;
     std::deque<QString> openAnswers; // an empty text cancels
     std::deque<QString> saveFileAnswers;
+    // The filter the user picks in a save dialog that tells it; the one shown first when
+    // the queue is empty.
+    std::deque<int> saveFilterAnswers;
     std::deque<std::optional<QColor>> colorAnswers;
 
     QList<Call> calls;
@@ -55,6 +58,17 @@ public:
                      const QString& fileName, int selectedFilter = 0) override {
         calls.append({"save", title, filter, folder, fileName, selectedFilter});
         return take(saveFileAnswers, QString(), "save: " + title);
+    }
+    SavePath saveFileAndFilter(QWidget* parent, const QString& title, const QString& filter,
+                               const QString& folder, const QString& fileName,
+                               int selectedFilter = 0) override {
+        SavePath chosen{saveFile(parent, title, filter, folder, fileName, selectedFilter),
+                        selectedFilter};
+        if (!saveFilterAnswers.empty()) {
+            chosen.filter = saveFilterAnswers.front();
+            saveFilterAnswers.pop_front();
+        }
+        return chosen;
     }
     std::optional<QColor> chooseColor(QWidget*, const QColor&) override {
         calls.append({"color", {}, {}, {}, {}});
