@@ -2,6 +2,7 @@
 
 #include "about/AboutBox.h"
 #include "about/SplashWindow.h"
+#include "explorer/ExplorerWindow.h"
 #include "gui/AppContext.h"
 #include "maf/MafEditorWindow.h"
 #include "main/MainWindow.h"
@@ -65,6 +66,9 @@ int main(int argc, char** argv) {
     MafEditorWindow mafEditor(context, &mainWindow);
     AboutBox about(context, &mainWindow);
     SetupWindow setup(context);
+    // The Binary Explorer that every hex editor's Ctrl + click reaches: made now, shown then.
+    ExplorerWindow explorer(context, [&mainWindow] { return mainWindow.openDefinitionEditor(); });
+    mainWindow.setSharedExplorer(&explorer);
     mainWindow.setHistoryLengthSource([&setup] { return setup.maxHistory(); });
     mainWindow.setAboutHandler([&about] { about.exec(); });
     // Without a window manager (a bare X server) maximising does nothing: fill the screen.

@@ -85,6 +85,7 @@ private slots:
         QCOMPARE(items, (QStringList{
                             "Refresh=Refresh1",
                             "Open New Binary File=OpenNewBinaryFile1",
+                            "Open Address in Binary Explorer=OpenAddressinBinaryExplorer1",
                             "Create New DEF File From Bin=CreateDEFFile1",
                             "Hex Editor=HexEditor1",
                             "Edit MAF Transfer Function=EditMAFTransferFunction1",

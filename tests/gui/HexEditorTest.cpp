@@ -633,7 +633,8 @@ private slots:
         QStringList popup;
         for (QAction* action : window->gridPopup()->actions())
             popup << action->text();
-        QCOMPARE(popup, (QStringList{"Copy", "Paste", "Save As", "Search", "Open in Data Editor"}));
+        QCOMPARE(popup, (QStringList{"Copy", "Paste", "Save As", "Search", "Open in Data Editor",
+                                     "Open in Binary Explorer"}));
         window->gridPopup()->findChild<QAction*>(QStringLiteral("open_in_data_editor"))->trigger();
         QCOMPARE(m_host->opened, QStringList{bin});
     }

@@ -292,6 +292,7 @@ void DataEditorWindow::buildTagPopup() {
     QAction* open = m_tagPopup->addAction(QStringLiteral("Open New Binary File"), this,
                                           [this] { m_host.openWithDialog(); });
     open->setObjectName(QStringLiteral("OpenNewBinaryFile1"));
+    addExplorerItem();
     QAction* hex = m_tagPopup->addAction(QStringLiteral("Hex Editor"), this,
                                          [this] { m_host.CreateMDIBinaryChild(binPath()); });
     hex->setObjectName(QStringLiteral("HexEditor1"));

@@ -147,6 +147,9 @@ private:
     void buildEditingToolBar(QWidget* page);
     void buildGridPopup();
     void buildTagPopup();
+    // "Open Address in Binary Explorer" (DataEditorExplorer.cpp).
+    void addExplorerItem();
+    void OpenAddressinBinaryExplorer1Click();
     void offerNewDefinition();
     void rebuildTree();
     void addTreeNodes(QTreeWidgetItem* parent, const std::vector<TreeNode>& nodes);

@@ -5,6 +5,7 @@
 namespace calvane {
 
 class DefinitionEditorWindow;
+class ExplorerWindow;
 
 // What a hex editor window asks of the main window that frames it.
 class HexEditorHost {
@@ -16,6 +17,9 @@ public:
     // A new standalone definition editor, already shown; the main window keeps it in step
     // with the data editors when it saves. Null when none can be made.
     virtual DefinitionEditorWindow* openDefinitionEditor() = 0;
+    // Ctrl + left click on the grid: the Binary Explorer shared by every hex editor, made at
+    // start-up; null when there is none.
+    virtual ExplorerWindow* sharedExplorer() { return nullptr; }
 };
 
 } // namespace calvane

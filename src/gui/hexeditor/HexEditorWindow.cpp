@@ -4,6 +4,7 @@
 
 #include "HexEditorHost.h"
 #include "HexEditorShared.h"
+#include "HexExplorerLink.h"
 #include "HexGridModel.h"
 #include "HexSearchDialog.h"
 #include "defeditor/DefinitionEditorWindow.h"
@@ -71,6 +72,7 @@ HexEditorWindow::HexEditorWindow(AppContext& context, HexEditorHost& host, HexEd
     layout->addWidget(m_tagList, 1);
     layout->addWidget(m_text, 1);
     buildGridPopup();
+    new HexExplorerLink(*this, context, host);
     buildTextPopup();
     showPart(Shows::Nothing);
     if (HexSearchDialog* dialog = m_shared.searchDialog()) {

@@ -22,6 +22,7 @@ class AttachedDevicesWindow;
 class DataEditorWindow;
 class DefinitionEditorWindow;
 class DefLinkList;
+class ExplorerWindow;
 
 // The MDI frame: menus, tool bar, recent files, and opening bins into data editors.
 class HexEditorShared;
@@ -78,6 +79,9 @@ public:
                         const QRect& placement) override;
     // "Build Definition File" and "Link Definition File": a standalone definition editor.
     DefinitionEditorWindow* openDefinitionEditor() override;
+    // The Binary Explorer of start-up, which every hex editor's Ctrl + click reaches.
+    void setSharedExplorer(ExplorerWindow* explorer) { m_sharedExplorer = explorer; }
+    ExplorerWindow* sharedExplorer() override { return m_sharedExplorer; }
     HexEditorWindow* activeHexEditor() const;
     QList<HexEditorWindow*> hexEditors() const;
     void openWithDialog() override { Edit3Click(true); }
@@ -126,6 +130,7 @@ private:
     std::function<int()> m_historyLength;
     std::function<void()> m_about;
     AttachedDevicesWindow* m_attachedDevices = nullptr;
+    ExplorerWindow* m_sharedExplorer = nullptr;
 };
 
 using TMainForm = MainWindow;
