@@ -4,7 +4,7 @@
 
 #include "datalog/TDatalog.h"
 #include "devsim/SimCable.h"
-#include "support/FakeDevices.h"
+#include "FakeDevices.h"
 
 #include <vector>
 
