@@ -5,7 +5,7 @@
 namespace calvane::fuzz {
 
 namespace {
-constexpr std::array<Target, 14> kTargets = {{
+constexpr std::array<Target, 15> kTargets = {{
     {"container", fuzzContainer},
     {"scrambled", fuzzScrambled},
     {"definition", fuzzDefinition},
@@ -19,6 +19,7 @@ constexpr std::array<Target, 14> kTargets = {{
     {"analysis", fuzzAnalysis},
     {"listing", fuzzListing},
     {"pid", fuzzPid},
+    {"maf", fuzzMaf},
     {"update", fuzzUpdate},
 }};
 } // namespace
