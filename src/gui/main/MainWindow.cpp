@@ -6,6 +6,7 @@
 #include "gui/AppContext.h"
 #include "hexeditor/HexEditorShared.h"
 #include "hexeditor/HexEditorWindow.h"
+#include "update/UpdateRunner.h"
 
 #include "app/DefinitionFinder.h"
 #include "app/MenuRules.h"
@@ -205,9 +206,9 @@ void MainWindow::buildMenus() {
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
-    QAction* updates = addAction(help, QStringLiteral("Check For Updates"), "CheckForUpdates1",
-                                 tr("Look for a newer version"));
-    updates->setEnabled(false);
+    auto* updater = new UpdateRunner(m_context, *this);
+    addAction(help, QStringLiteral("Check For Updates"), "CheckForUpdates1",
+              tr("Look for a newer version"), [updater] { updater->checkForUpdates(); });
     addAction(help, QStringLiteral("About"), "About1", tr("About Calvane"), [this] {
         if (m_about)
             m_about();
@@ -541,18 +542,6 @@ void MainWindow::CreateMDIBinaryChild(const QString& path) {
     if (hex->openFile(path))
         setWindowTitle(path);
     sub->resize(760, 560);
-    sub->show();
-}
-
-void MainWindow::showTextWindow(const QString& caption, const QString& text,
-                                const QRect& placement) {
-    auto* hex = new HexEditorWindow(m_context, *this, *m_hexShared);
-    QMdiSubWindow* sub = m_mdi->addSubWindow(hex);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    connect(hex, &QObject::destroyed, sub, &QWidget::close);
-    connect(hex, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
-    hex->showText(text, caption);
-    sub->setGeometry(placement);
     sub->show();
 }
 
