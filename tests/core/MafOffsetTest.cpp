@@ -1,6 +1,9 @@
 // Where a bin keeps its MAF table: the signature words and the "User Defined Addr" box.
 
 #include "maf/MafOffset.h"
+#include "util/FileIO.h"
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +121,28 @@ TEST(MafOffset, FileShorterThanATableIsRefusedEvenAtOffsetZero) {
     AddressBox box{true, "0"};
     EXPECT_FALSE(mafOffsetFor(bin, box).ok());
     EXPECT_EQ(box.text, "ADDR OUT OF RANGE");
+}
+
+} // namespace
+} // namespace calvane::maf
+
+namespace calvane::maf {
+namespace {
+
+TEST(MafOffsetRealBins, A9LKeepsItsTableAt6DE2WithVoltsFallingRowByRow) {
+    const std::filesystem::path bin = std::filesystem::path(CALVANE_REALDATA_DIR) / "A9L.BIN";
+    if (!std::filesystem::exists(bin))
+        GTEST_SKIP() << "no real bins beside the project";
+    const Result<Bytes> bytes = readFileBytes(bin);
+    ASSERT_TRUE(bytes.ok());
+    AddressBox box;
+    const auto offset = mafOffsetFor(*bytes, box);
+    ASSERT_TRUE(offset.ok()) << offset.message();
+    EXPECT_EQ(*offset, 0x6DE2u);
+    // The top row is 0xFFFF, the others fall towards 0 V.
+    EXPECT_EQ((*bytes)[0x6DE2] | (*bytes)[0x6DE3] << 8, 0xFFFF);
+    for (std::size_t at = 0x6DE6 + 4; at < 0x6DE2 + 120; at += 4)
+        EXPECT_LE((*bytes)[at] | (*bytes)[at + 1] << 8, (*bytes)[at - 4] | (*bytes)[at - 3] << 8);
 }
 
 } // namespace
