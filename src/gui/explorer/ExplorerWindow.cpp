@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace calvane {
@@ -31,6 +32,7 @@ constexpr int kAddressListLines = 50;
 // Rows taller than this make the table scroll instead of the window grow past the screen.
 constexpr int kMostTableHeight = 26 * 31;
 constexpr int kRowHeight = 25;
+constexpr int kCellPadding = 4;
 
 QString qs(const std::string& text) {
     return QString::fromStdString(text);
@@ -327,9 +329,12 @@ void ExplorerWindow::showView() {
     m_bpLabel->setText(qs(m_view.bpLabel.empty() ? std::string("BP") : m_view.bpLabel));
     m_ybp->setVisible(function);
     m_ybp->setEnabled(function);
-    for (int c = 0; c < static_cast<int>(m_view.columnWidths.size()); ++c)
-        m_table->setColumnWidth(c, m_view.columnWidths[static_cast<std::size_t>(c)]);
+    widenToFont();
+    // A Qt section holds its grid line, which the widths and heights leave out.
     const int line = m_table->showGrid() ? 1 : 0;
+    m_table->verticalHeader()->setDefaultSectionSize(kRowHeight + line);
+    for (int c = 0; c < static_cast<int>(m_view.columnWidths.size()); ++c)
+        m_table->setColumnWidth(c, m_view.columnWidths[static_cast<std::size_t>(c)] + line);
     int width = m_view.gridWidth(line) + 2 * m_table->frameWidth();
     int height = m_view.gridHeight(line) + 2 * m_table->frameWidth();
     if (height > kMostTableHeight) {
@@ -338,6 +343,30 @@ void ExplorerWindow::showView() {
     }
     m_table->setFixedSize(width, height);
     adjustSize();
+}
+
+void ExplorerWindow::widenToFont() {
+    // The widths allow 8 pixels a character; a wider font would cut the texts short, so a
+    // column is widened to its longest text (the one with the most characters) where needed.
+    QFont boldFont = m_table->font();
+    boldFont.setBold(true);
+    const QFontMetrics plain(m_table->font());
+    const QFontMetrics bold(boldFont);
+    const TextGrid& grid = m_view.grid;
+    for (int c = 0; c < static_cast<int>(m_view.columnWidths.size()); ++c) {
+        int widest = 0;
+        std::size_t longest = 0;
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            const std::string& cellText = grid.cell(r, c);
+            if (cellText.size() < longest)
+                continue;
+            longest = cellText.size();
+            const bool fixed = r < grid.fixedRows() || c < grid.fixedCols();
+            widest = std::max(widest, (fixed ? bold : plain).horizontalAdvance(qs(cellText)));
+        }
+        int& width = m_view.columnWidths[static_cast<std::size_t>(c)];
+        width = std::max(width, widest + 2 * kCellPadding);
+    }
 }
 
 void ExplorerWindow::cellClicked(int row, int col) {

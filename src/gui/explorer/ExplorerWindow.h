@@ -82,6 +82,7 @@ private:
     QPushButton* addButton(const char* caption, const char* name, const char* hint,
                            void (ExplorerWindow::*command)());
     void showView();
+    void widenToFont();
     void cellClicked(int row, int col);
     void moveByWheel(int steps);
     // The address list holds the search's results.
