@@ -2,6 +2,7 @@
 
 #include "about/AboutBox.h"
 #include "about/SplashWindow.h"
+#include "datalog/DatalogWindow.h"
 #include "explorer/ExplorerWindow.h"
 #include "gui/AppContext.h"
 #include "maf/MafEditorWindow.h"
@@ -69,6 +70,10 @@ int main(int argc, char** argv) {
     // The Binary Explorer that every hex editor's Ctrl + click reaches: made now, shown then.
     ExplorerWindow explorer(context, [&mainWindow] { return mainWindow.openDefinitionEditor(); });
     mainWindow.setSharedExplorer(&explorer);
+    // Made hidden and never shown by the menus; CALVANE_SHOW_DATALOG=1 shows it (a developer
+    // aid while "Datalogging" stays disabled).
+    DatalogWindow datalog(context, &mainWindow);
+    mainWindow.setDatalogWindow(&datalog);
     mainWindow.setHistoryLengthSource([&setup] { return setup.maxHistory(); });
     mainWindow.setAboutHandler([&about] { about.exec(); });
     // Without a window manager (a bare X server) maximising does nothing: fill the screen.
@@ -76,6 +81,8 @@ int main(int argc, char** argv) {
     mainWindow.showMaximized();
     // The ports are searched once the event loop runs, so start-up goes on meanwhile.
     mainWindow.showAttachedDevices();
+    if (qEnvironmentVariableIntValue("CALVANE_SHOW_DATALOG") == 1)
+        datalog.show();
 
     for (const QString& bin : bins)
         mainWindow.openFromCommandLine(bin);

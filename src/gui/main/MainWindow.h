@@ -19,6 +19,7 @@ namespace calvane {
 
 struct AppContext;
 class AttachedDevicesWindow;
+class DatalogWindow;
 class DataEditorWindow;
 class DefinitionEditorWindow;
 class DefLinkList;
@@ -41,6 +42,9 @@ public:
     // ports as soon as events run.
     AttachedDevicesWindow* showAttachedDevices();
     AttachedDevicesWindow* attachedDevices() const { return m_attachedDevices; }
+    // The datalog window of start-up, made hidden: "Datalogging" stays disabled.
+    void setDatalogWindow(DatalogWindow* window) { m_datalog = window; }
+    DatalogWindow* datalogWindow() const { return m_datalog; }
 
     // File > Open: fromMenu selects the menu's filter text.
     void Edit3Click(bool fromMenu = true);
@@ -130,6 +134,7 @@ private:
     std::function<int()> m_historyLength;
     std::function<void()> m_about;
     AttachedDevicesWindow* m_attachedDevices = nullptr;
+    DatalogWindow* m_datalog = nullptr;
     ExplorerWindow* m_sharedExplorer = nullptr;
 };
 
