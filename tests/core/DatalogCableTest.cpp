@@ -271,5 +271,29 @@ TEST(DatalogCable, VinComesFromItsFiveMessages) {
     EXPECT_EQ(vinFromReply(std::span(reply).first(30)), "2FMZA");
 }
 
+TEST(DatalogSimCable, AnswersTheSameHoweverTheBytesAreSplit) {
+    Bytes wire = obdRequestFrame(0x01, 0x0C);
+    const Bytes power = simpleCommandFrame(kCmdVehiclePower);
+    wire.insert(wire.begin(), 0x55); // line noise before a frame is passed over
+    wire.insert(wire.end(), power.begin(), power.end());
+    SimCable whole(CableModel::Usb);
+    const Bytes expected = whole.receive(wire, 921600);
+    ASSERT_EQ(expected.size(), 12u + 5u);
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{7}}) {
+        SimCable cable(CableModel::Usb);
+        Bytes replies;
+        for (std::size_t at = 0; at < wire.size(); at += chunk) {
+            const Bytes part = cable.receive(
+                std::span(wire).subspan(at, std::min(chunk, wire.size() - at)), 921600);
+            replies.insert(replies.end(), part.begin(), part.end());
+        }
+        EXPECT_EQ(replies, expected) << chunk;
+    }
+    // A serial cable hears nothing sent at another speed than its own.
+    SimCable serial(CableModel::Serial, 19200);
+    EXPECT_TRUE(serial.receive(power, 115200).empty());
+    EXPECT_FALSE(serial.receive(power, 19200).empty());
+}
+
 } // namespace
 } // namespace calvane::datalog
