@@ -222,6 +222,34 @@ private slots:
         QVERIFY(m_windows->app.dialogs.callsOf("message").isEmpty());
     }
 
+    // The table is read from the image the data editor holds, where the tag's ADDR points,
+    // whatever layout the file has: a 64 KB chip file holds the bank 0x2000 bytes in.
+    void readsTheImageTheEditorHolds_data() {
+        QTest::addColumn<QString>("bin");
+        QTest::newRow("56 KB bank") << "eec4_a9l.bin";
+        QTest::newRow("the same bank as a 64 KB chip") << "eec4_a9l_64k.bin";
+        QTest::newRow("two EEC-V banks") << "eec5_two_bank.bin";
+    }
+    void readsTheImageTheEditorHolds() {
+        QFETCH(QString, bin);
+        DataEditorWindow* editor = m_windows->open(bin);
+        QVERIFY(editor);
+        MafEditorWindow* maf = openFromPopup(editor);
+        QVERIFY(maf);
+        editor->showTag(QStringLiteral("maf_transfer_function"));
+        const TextGrid& shown = editor->grid();
+        QCOMPARE(maf->table().count(), 30);
+        QCOMPARE(cell(maf, 1, maf::colRawX), QStringLiteral("FFFF"));
+        for (int row = 1; row <= 30; ++row) {
+            const double volts = QString::fromStdString(shown.cell(row, 0)).toDouble();
+            const double flow = QString::fromStdString(shown.cell(row, 1)).toDouble();
+            QVERIFY2(std::abs(cell(maf, row, maf::colVolts).toDouble() - volts) < 1e-4,
+                     qPrintable(QStringLiteral("row %1 volts").arg(row)));
+            QVERIFY2(std::abs(cell(maf, row, maf::colFlow).toDouble() - flow) < 1e-4,
+                     qPrintable(QStringLiteral("row %1 flow").arg(row)));
+        }
+    }
+
     // The table goes to the editor it came from, even when another one is active; once that
     // editor is closed, a save says so and writes nowhere.
     void tableGoesOnlyToItsOwnEditor() {
