@@ -531,6 +531,9 @@ private slots:
         // Three whole samples were logged; nothing stale was put after them.
         QCOMPARE(w.recordedLog()->history().size(), std::size_t{3});
         QCOMPARE(w.dataGrid().cell(1, 0), std::string("   1726.00"));
+        // "LOAD[%]" is short, yet its column leaves room for a value of ten characters.
+        QCOMPARE(w.dataView()->columnWidth(1), 8 * 10 + 2);
+        QCOMPARE(w.dataView()->model()->headerData(1, Qt::Vertical).toInt(), 1);
         QCOMPARE(bench.rig.bus.openLinks(), 0);
         QVERIFY(w.findChild<QAction*>("startlog")->isEnabled());
     }

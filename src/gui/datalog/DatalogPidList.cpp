@@ -54,8 +54,10 @@ void DatalogWindow::rebuildRecords() {
 
 void DatalogWindow::dataGridReplaced() {
     m_dataModel->reload();
+    // A column as wide as its title, and never so narrow that a "%10.2f" value is cut.
+    const int valueWidth = dataTitleWidth(std::string(10, ' '));
     for (int col = 0; col < m_data.colCount(); ++col)
-        m_dataView->setColumnWidth(col, dataTitleWidth(m_data.cell(0, col)));
+        m_dataView->setColumnWidth(col, std::max(dataTitleWidth(m_data.cell(0, col)), valueWidth));
 }
 
 // ---- PID list editing ---------------------------------------------------------------------
