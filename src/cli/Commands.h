@@ -28,5 +28,6 @@ int runFit(const Words& words);
 int runMaf(const Words& words);
 int runLog(const Words& words);
 int runExplore(const Words& words);
+int runChecksum(const Words& words);
 
 } // namespace calvane::cli

@@ -19,6 +19,12 @@ Bins
   image BIN -o OUT [--byte-order 0|1]   write the image as the editor holds it after loading
   burn BIN --tunes DIR                  write the burner images of BIN into DIR, print their paths
   swap FILE                             swap the bytes of every word into FILE_swap
+  checksum BIN [--rule R] [--fix -o OUT]
+                                        print the EEC checksum as rule, range, correction
+                                        (image offset of the word) and state lines; --fix
+                                        writes BIN with the word corrected to OUT, in BIN's own
+                                        layout. R names the rule of a bin whose sum is no
+                                        longer 0: eec-iv:9FFF (BFFF, DFFF, FFFF) or eec-v
 
 Definitions
   def show DEF                          print every row, tab-separated, without changing DEF
@@ -178,6 +184,7 @@ int main(int argc, char** argv) {
         {"xls", runXls},           {"prog", runProg},     {"report", runReport},
         {"pointers", runPointers}, {"update", runUpdate}, {"explore", runExplore},
         {"log", runLog},           {"fit", runFit},       {"maf", runMaf},
+        {"checksum", runChecksum},
     };
     const auto command = commands.find(all[0]);
     if (command == commands.end()) {

@@ -65,13 +65,15 @@ bool wordIs(const std::optional<std::uint16_t>& word, std::uint16_t value) {
     return word.has_value() && *word == value;
 }
 
-// Copies count file bytes from `from` to image offset `to`; file bytes that do not exist
-// read as erased memory. The image must hold to + count bytes.
-void copyFromFile(std::span<const std::uint8_t> file, std::size_t from, Bytes& image,
-                  std::size_t to, std::size_t count) {
+// Copies count file bytes from `from` to image offset `to` and records the run; file bytes
+// that do not exist read as erased memory. The image must hold to + count bytes.
+void copyFromFile(std::span<const std::uint8_t> file, std::size_t from, NormalizedImage& into,
+                  Bytes& image, std::size_t to, std::size_t count) {
     const std::size_t available = from < file.size() ? std::min(count, file.size() - from) : 0;
-    if (available > 0)
+    if (available > 0) {
         std::memcpy(image.data() + to, file.data() + from, available);
+        into.copies.push_back({from, to, available});
+    }
     std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(to + available), count - available,
                 kErasedByte);
 }
@@ -222,10 +224,14 @@ NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file) {
         const long bank8 = FindBank(file, 8, 4);
         const long bank9 = FindBank(file, 9, 4);
         if (bank0 >= 0 && bank1 >= 0 && bank8 >= 0 && bank9 >= 0) {
-            copyFromFile(file, static_cast<std::size_t>(bank8), image, slotOffset(0), kSlotSize);
-            copyFromFile(file, static_cast<std::size_t>(bank1), image, slotOffset(1), kSlotSize);
-            copyFromFile(file, static_cast<std::size_t>(bank0), image, slotOffset(2), kSlotSize);
-            copyFromFile(file, static_cast<std::size_t>(bank9), image, slotOffset(3), kSlotSize);
+            copyFromFile(file, static_cast<std::size_t>(bank8), result, image, slotOffset(0),
+                         kSlotSize);
+            copyFromFile(file, static_cast<std::size_t>(bank1), result, image, slotOffset(1),
+                         kSlotSize);
+            copyFromFile(file, static_cast<std::size_t>(bank0), result, image, slotOffset(2),
+                         kSlotSize);
+            copyFromFile(file, static_cast<std::size_t>(bank9), result, image, slotOffset(3),
+                         kSlotSize);
             return finish(kFourBankLength);
         }
     }
@@ -234,15 +240,18 @@ NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file) {
     const long bank8TwoBank = FindBank(file, 8, 2);
     if (bank1 >= 0 && bank8TwoBank >= 0 && length >= kTwoBankLength &&
         length <= kMaxLayoutFileLength) {
-        copyFromFile(file, static_cast<std::size_t>(bank8TwoBank), image, slotOffset(0), kSlotSize);
-        copyFromFile(file, static_cast<std::size_t>(bank1), image, slotOffset(1), kSlotSize);
+        copyFromFile(file, static_cast<std::size_t>(bank8TwoBank), result, image, slotOffset(0),
+                     kSlotSize);
+        copyFromFile(file, static_cast<std::size_t>(bank1), result, image, slotOffset(1),
+                     kSlotSize);
         return finish(kTwoBankLength);
     }
 
     // 3. A chip dump that repeats one 64 KB block.
     if (bank1 < 0 && bank8TwoBank < 0 && bank0 < 0 && length > 0xFFFF &&
         length <= kMaxLayoutFileLength && isRepeatedChipImage(file)) {
-        copyFromFile(file, repeatedChipBankBlock(file) + kBankAddressBase, image, 0, kSlotSize);
+        copyFromFile(file, repeatedChipBankBlock(file) + kBankAddressBase, result, image, 0,
+                     kSlotSize);
         return finish(kSlotSize);
     }
 
@@ -254,59 +263,69 @@ NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file) {
 
     // a. One 64 KB bank: its CPU range 0x2000..0xFFFF.
     if (banks == 1 && length == kBlock64k) {
-        copyFromFile(file, kBankAddressBase, image, 0, kSlotSize);
+        copyFromFile(file, kBankAddressBase, result, image, 0, kSlotSize);
         imageLength = kSlotSize;
     }
     // b. One bank stored as its 56 KB (or unknown and small): the file, padded to 56 KB.
     if ((banks == 1 && length != kBlock64k) || (banks == 0 && length <= kSlotSize)) {
-        copyFromFile(file, 0, image, 0, std::max<std::size_t>(length, kSlotSize));
+        copyFromFile(file, 0, result, image, 0, std::max<std::size_t>(length, kSlotSize));
         imageLength = kSlotSize;
     }
     // c. WDS two-bank file of 0x16000 bytes.
     if (banks == 2 && wds && length == 0x16000) {
-        copyFromFile(file, 0x8000, image, 0, kSlotSize);
-        copyFromFile(file, 0, image, 0xE000, 0x8000);
+        copyFromFile(file, 0x8000, result, image, 0, kSlotSize);
+        copyFromFile(file, 0, result, image, 0xE000, 0x8000);
         fillImage(image, 0x16000, 0x1C000, 0x7F);
         imageLength = kTwoBankLength;
     }
     // d. WDS two-bank file of another length: its two 56 KB halves exchanged.
     if (banks == 2 && wds && length != 0x16000) {
-        copyFromFile(file, 0, image, 0, length);
-        copyFromFile(file, 0xE000, image, 0, kSlotSize);
-        copyFromFile(file, 0, image, 0xE000, kSlotSize);
+        copyFromFile(file, 0, result, image, 0, length);
+        copyFromFile(file, 0xE000, result, image, 0, kSlotSize);
+        copyFromFile(file, 0, result, image, 0xE000, kSlotSize);
         imageLength = kTwoBankLength;
     }
     // e. Two banks already in slot order.
     if (banks == 2 && !wds && length == kTwoBankLength) {
-        copyFromFile(file, 0, image, 0, kTwoBankLength);
+        copyFromFile(file, 0, result, image, 0, kTwoBankLength);
         imageLength = kTwoBankLength;
     }
     // f. WDS four-bank file.
     if (banks == 4 && wds) {
-        copyFromFile(file, 0, image, slotOffset(2), kSlotSize);
-        copyFromFile(file, 0xE000, image, 0xE000, 0xC000);
+        copyFromFile(file, 0, result, image, slotOffset(2), kSlotSize);
+        copyFromFile(file, 0xE000, result, image, 0xE000, 0xC000);
         fillImage(image, 0x1A000, 0x1C000, kErasedByte);
-        copyFromFile(file, 0x1A000, image, slotOffset(3), kSlotSize);
-        copyFromFile(file, 0x28000, image, slotOffset(0), kSlotSize);
+        copyFromFile(file, 0x1A000, result, image, slotOffset(3), kSlotSize);
+        copyFromFile(file, 0x28000, result, image, slotOffset(0), kSlotSize);
         imageLength = kFourBankLength;
     }
     // g. Four 64 KB blocks holding banks 9, 1, 8, 0.
     if (banks == 4 && length == 0x40000 && !wds) {
-        copyFromFile(file, 0x00000, image, slotOffset(3), kSlotSize);
-        copyFromFile(file, 0x10000, image, slotOffset(1), kSlotSize);
-        copyFromFile(file, 0x20000, image, slotOffset(0), kSlotSize);
-        copyFromFile(file, 0x30000, image, slotOffset(2), kSlotSize);
+        copyFromFile(file, 0x00000, result, image, slotOffset(3), kSlotSize);
+        copyFromFile(file, 0x10000, result, image, slotOffset(1), kSlotSize);
+        copyFromFile(file, 0x20000, result, image, slotOffset(0), kSlotSize);
+        copyFromFile(file, 0x30000, result, image, slotOffset(2), kSlotSize);
         imageLength = kFourBankLength;
     }
     // h. Four banks already in slot order, with a tail.
     if (banks == 4 && length > kFourBankLength && length < 0x40000 && !wds) {
-        copyFromFile(file, 0, image, 0, kFourBankLength);
+        copyFromFile(file, 0, result, image, 0, kFourBankLength);
         imageLength = kFourBankLength;
     }
 
     if (imageLength)
         return finish(*imageLength);
     return result;
+}
+
+std::optional<std::size_t> fileOffsetOf(const NormalizedImage& normalized, std::size_t fileLength,
+                                        std::size_t imageOffset) {
+    if (!normalized.rearranged)
+        return imageOffset < fileLength ? std::optional<std::size_t>(imageOffset) : std::nullopt;
+    for (auto run = normalized.copies.rbegin(); run != normalized.copies.rend(); ++run)
+        if (imageOffset >= run->imageOffset && imageOffset - run->imageOffset < run->count)
+            return run->fileOffset + (imageOffset - run->imageOffset);
+    return std::nullopt;
 }
 
 void reverse_bytes(std::span<std::uint8_t> bytes, std::size_t length) {

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace calvane {
 
@@ -32,16 +34,33 @@ int CountBanks(const std::filesystem::path& path); // 0 when the file does not e
 bool is_wds(std::span<const std::uint8_t> file);
 bool is_wds(const std::filesystem::path& path); // false when the file does not exist
 
+// count file bytes from fileOffset that a layout rule put at imageOffset.
+struct CopiedRun {
+    std::size_t fileOffset = 0;
+    std::size_t imageOffset = 0;
+    std::size_t count = 0;
+};
+
 struct NormalizedImage {
     bool rearranged = false;
     // When rearranged: imageLength meaningful bytes (bytes past the file's end are 0xFF).
     Bytes image;
     std::uint32_t imageLength = 0;
+    // When rearranged: the file bytes each rule copied, in the order written (a later run
+    // overwrites an earlier one), so that a change in the image can be carried back to the
+    // file.
+    std::vector<CopiedRun> copies;
 };
 
 // Rearranges a file into the slot layout, or says that nothing was rearranged (then
 // image is empty and imageLength is the file length).
 NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file);
+
+// The file offset of the byte at imageOffset of the normalized image: the file's own offset
+// when nothing was rearranged; nothing when no file byte was copied there (erased memory or
+// fill past the file's end).
+std::optional<std::size_t> fileOffsetOf(const NormalizedImage& normalized, std::size_t fileLength,
+                                        std::size_t imageOffset);
 
 // Swaps the two bytes of every 16-bit word of the first `length` bytes.
 void reverse_bytes(std::span<std::uint8_t> bytes, std::size_t length);

@@ -1,0 +1,153 @@
+// Runs `calvane-cli checksum` as a user would: the state of real and synthetic bins, and the
+// corrected bin that --fix writes.
+
+#include "../core/support/SyntheticBin.h"
+#include "support/CliRunner.h"
+
+#include <gtest/gtest.h>
+
+namespace calvane {
+namespace {
+
+using test::putWord;
+
+const std::filesystem::path kRealData = CALVANE_REALDATA_DIR;
+
+std::uint16_t sumWords(const Bytes& bytes, std::size_t end) {
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < end; i += 2)
+        sum += bytes[i] | (bytes[i + 1] << 8);
+    return static_cast<std::uint16_t>(sum);
+}
+
+// A 56 KB EEC-IV bin whose words from CPU 0x2000 to 0x9FFF sum to 0 through CPU 0x200A.
+Bytes eecIvBin() {
+    Bytes bin = test::makeFile(0xE000);
+    const std::uint16_t word = static_cast<std::uint16_t>(bin[0x0A] | (bin[0x0B] << 8));
+    putWord(bin, 0x0A, static_cast<std::uint16_t>(word - sumWords(bin, 0x8000)));
+    return bin;
+}
+
+class ChecksumCli : public test::CliFolderTest {
+protected:
+    std::string write(const std::string& name, const Bytes& bytes) {
+        test::writeBytes(dir / name, bytes);
+        return name;
+    }
+};
+
+TEST_F(ChecksumCli, PrintsTheStateOfRealBins) {
+    struct Case {
+        const char* file;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"A9L.BIN", "rule: EEC-IV\nrange: 2000\u20139FFF\ncorrection: 000A\n"
+                    "state: checksum OK (2000\u20139FFF)\n"},
+        {"CBR2.bin", "rule: EEC-V\nrange: banks 8,1,0,9\ncorrection: E004\n"
+                     "state: checksum OK (banks 8,1,0,9)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::filesystem::path bin = kRealData / c.file;
+        if (!std::filesystem::exists(bin))
+            GTEST_SKIP() << c.file << " not available";
+        const test::CliRun run = cli({"checksum", bin.string()});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+TEST_F(ChecksumCli, PrintsTheStateOfSyntheticBins) {
+    Bytes edited = eecIvBin();
+    edited[0x1234] ^= 0x08;
+    struct Case {
+        const char* what;
+        Bytes bin;
+        std::vector<std::string> options;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"balanced",
+         eecIvBin(),
+         {},
+         "rule: EEC-IV\nrange: 2000\u20139FFF\ncorrection: 000A\n"
+         "state: checksum OK (2000\u20139FFF)\n"},
+        {"edited",
+         edited,
+         {},
+         "rule: none\nrange: -\ncorrection: -\nstate: checksum not recognised\n"},
+        {"edited, rule named",
+         edited,
+         {"--rule", "eec-iv:9FFF"},
+         "rule: EEC-IV\nrange: 2000\u20139FFF\ncorrection: 000A\n"
+         "state: checksum wrong (2000\u20139FFF)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> words = {"checksum", write("test.bin", c.bin)};
+        words.insert(words.end(), c.options.begin(), c.options.end());
+        const test::CliRun run = cli(words);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
+// A bin edited elsewhere: its sum is off, so its rule is named; the written bin differs from it
+// in the correction word alone and reads as OK.
+TEST_F(ChecksumCli, FixWritesTheBinWithOnlyTheCorrectionWordChanged) {
+    Bytes edited = eecIvBin();
+    // A 16-bit value raised by 0x0101, so that both bytes of the correction word follow.
+    putWord(edited, 0x5000,
+            static_cast<std::uint16_t>((edited[0x5000] | (edited[0x5001] << 8)) + 0x0101));
+    write("edited.bin", edited);
+
+    const test::CliRun run =
+        cli({"checksum", "edited.bin", "--rule", "eec-iv:9FFF", "--fix", "-o", "fixed.bin"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "rule: EEC-IV\nrange: 2000\u20139FFF\ncorrection: 000A\n"
+                       "state: checksum OK (2000\u20139FFF)\n");
+    const Bytes fixed = test::readBytes(dir / "fixed.bin");
+    ASSERT_EQ(fixed.size(), edited.size());
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < fixed.size(); ++i)
+        if (fixed[i] != edited[i])
+            changed.push_back(i);
+    EXPECT_EQ(changed, (std::vector<std::size_t>{0x0A, 0x0B}));
+    EXPECT_EQ(sumWords(fixed, 0x8000), 0);
+    EXPECT_NE(cli({"checksum", "fixed.bin"}).out.find("state: checksum OK (2000\u20139FFF)"),
+              std::string::npos);
+}
+
+// A bin whose rule is not known is never written; wrong usage says so.
+TEST_F(ChecksumCli, RefusesWhatItCannotFix) {
+    Bytes edited = eecIvBin();
+    edited[0x5000] ^= 0x11;
+    write("edited.bin", edited);
+    write("two.bin", test::twoBankSlotFile());
+    struct Case {
+        std::vector<std::string> words;
+        int status;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{"checksum", "edited.bin", "--fix", "-o", "out.bin"}, 1, "checksum not recognised"},
+        {{"checksum", "two.bin", "--rule", "eec-v", "--fix", "-o", "out.bin"},
+         1,
+         "does not hold the banks of an EEC-V checksum"},
+        {{"checksum", "edited.bin", "--fix"}, 2, "--fix needs -o OUT"},
+        {{"checksum", "edited.bin", "-o", "out.bin"}, 2, "-o is only for --fix"},
+        {{"checksum", "edited.bin", "--rule", "eec-iv:8FFF"}, 2, "--rule takes"},
+        {{"checksum", "missing.bin"}, 1, "missing.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[1] + " " + c.words.back());
+        const test::CliRun run = cli(c.words);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out.bin"));
+    }
+}
+
+} // namespace
+} // namespace calvane
