@@ -545,6 +545,18 @@ void MainWindow::CreateMDIBinaryChild(const QString& path) {
     sub->show();
 }
 
+void MainWindow::showTextWindow(const QString& caption, const QString& text,
+                                const QRect& placement) {
+    auto* hex = new HexEditorWindow(m_context, *this, *m_hexShared);
+    QMdiSubWindow* sub = m_mdi->addSubWindow(hex);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(hex, &QObject::destroyed, sub, &QWidget::close);
+    connect(hex, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+    hex->showText(text, caption);
+    sub->setGeometry(placement);
+    sub->show();
+}
+
 void MainWindow::closeActive() {
     if (QMdiSubWindow* sub = m_mdi->activeSubWindow())
         sub->close();
