@@ -79,6 +79,14 @@ std::string valueOf(const CliDeviceSession& session, const SettingRef& ref) {
     return session.settings.readText(ref.key, ref.section, ref.name);
 }
 
+// A listing is shown on screens and pasted into bug reports: the update account's password
+// is only printed when asked for by name.
+constexpr const char* kHiddenSecret = "(set, not shown)";
+
+bool isSecret(const SettingDef& def) {
+    return std::string_view(def.name) == "UpdatePassword";
+}
+
 } // namespace
 
 int runSettings(const Words& words) {
@@ -89,9 +97,11 @@ int runSettings(const Words& words) {
     CliDeviceSession session;
     if (sub == "list") {
         args.expectPositional(0);
-        for (const SettingDef& def : settingsTable())
+        for (const SettingDef& def : settingsTable()) {
+            const std::string value = session.settings.readText(def.key, def.section, def.name);
             std::cout << qualifiedName(def.key, def.section, def.name) << '\t'
-                      << session.settings.readText(def.key, def.section, def.name) << '\n';
+                      << (isSecret(def) && !value.empty() ? kHiddenSecret : value) << '\n';
+        }
         for (const auto& [name, value] : session.store.group(SettingsKey::Device, kPortsSection))
             std::cout << qualifiedName(SettingsKey::Device, kPortsSection, name) << '\t' << value
                       << '\n';

@@ -53,6 +53,14 @@ TEST_F(UpdateCli, TheServerComesFromTheSettings) {
     EXPECT_NE(unset.err.find("no update server"), std::string::npos) << unset.err;
 }
 
+TEST_F(UpdateCli, TheAccountPasswordIsNotListedButCanBeRead) {
+    ASSERT_EQ(cli({"settings", "set", "UpdatePassword", "s3cret-Pw"}).status, 0);
+    const CliRun listed = cli({"settings", "list"});
+    EXPECT_EQ(listed.out.find("s3cret-Pw"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("UpdatePassword\t(set, not shown)"), std::string::npos) << listed.out;
+    EXPECT_EQ(cli({"settings", "get", "UpdatePassword"}).out, "s3cret-Pw\n");
+}
+
 TEST_F(UpdateCli, AProgramFolderWithoutWritePermissionIsLeftToThePackageManager) {
     fs::permissions(dir / "program", fs::perms(0555));
     const CliRun run =
