@@ -8,6 +8,7 @@
 #include "hexeditor/ResultsTreeDialog.h"
 #include "support/FakeServices.h"
 #include "support/TestApp.h"
+#include "support/TypeIntoCell.h"
 #include "widgets/GridView.h"
 
 #include "defs/DefFile.h"
@@ -114,6 +115,19 @@ private:
 };
 
 } // namespace
+
+// Types a cell's text into its open editor and presses Return, as a person edits a byte.
+void typeCell(HexEditorWindow* window, int row, int col, const QString& typed) {
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QWidget* editor = calvane::test::typeIntoCell(window->gridView(), row, col, typed);
+    QVERIFY(editor);
+    if (typed.isEmpty())
+        QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The item delegate commits a Return after the event returns.
+    QTRY_VERIFY(!window->gridView()->openEditor());
+}
 
 class HexEditorTest : public QObject {
     Q_OBJECT
@@ -436,8 +450,7 @@ private slots:
         QCOMPARE(role(window, 0x25, Qt::BackgroundRole).value<QColor>(), yellow);
 
         // A typed cell is compared as typed.
-        QVERIFY(window->model()->setData(window->model()->index(3, 7), QStringLiteral("00"),
-                                         Qt::EditRole));
+        typeCell(window, 3, 7, QStringLiteral("00"));
         QVERIFY(!role(window, 0x25, Qt::BackgroundRole).isValid());
     }
 
@@ -510,10 +523,8 @@ private slots:
         QCOMPARE(window->windowTitle(), home("copy.bin"));
 
         // Save now writes to the new name; past the end of the file nothing is written.
-        QVERIFY(window->model()->setData(window->model()->index(1, 1), QStringLiteral("C0"),
-                                         Qt::EditRole));
-        QVERIFY(window->model()->setData(window->model()->index(1, 12), QStringLiteral("77"),
-                                         Qt::EditRole));
+        typeCell(window, 1, 1, QStringLiteral("C0"));
+        typeCell(window, 1, 12, QStringLiteral("77"));
         QVERIFY(window->saveFile());
         expected[0] = char(0xC0);
         QCOMPARE(readFile(home("copy.bin")), expected);
@@ -564,7 +575,7 @@ private slots:
         const QString bin = home("bins/car.bin");
         writeFile(bin, counting(10));
         HexEditorWindow* window = open(bin);
-        QVERIFY(window->model()->setData(window->model()->index(1, 4), typed, Qt::EditRole));
+        typeCell(window, 1, 4, typed);
         QVERIFY(window->saveFile());
         const QByteArray bytes = readFile(bin);
         QCOMPARE(bytes.size(), 10);
@@ -750,8 +761,7 @@ private slots:
         writeFile(path, counting(20));
         HexEditorWindow* window = open(path);
         QVERIFY(!window->isTextReport());
-        QVERIFY(window->model()->setData(window->model()->index(1, 1), QStringLiteral("41"),
-                                         Qt::EditRole));
+        typeCell(window, 1, 1, QStringLiteral("41"));
         QVERIFY(window->saveFile());
         QByteArray expected = counting(20);
         expected[0] = 'A';
