@@ -3,6 +3,7 @@
 
 #include "defs/DefFile.h"
 #include "defs/Scramble.h"
+#include "formats/xdf/XdfImport.h"
 #include "util/FileIO.h"
 
 #include <fstream>
@@ -121,6 +122,30 @@ int defImport(const Words& words) {
     return kExitOk;
 }
 
+// Everything is checked before anything is written: a refused XDF, an unwritable report or
+// definition leaves no half of the pair behind.
+int defImportXdf(const Words& words) {
+    CliArgs args(words, {"-o", "--report"});
+    args.expectPositional(1);
+    const std::string out = args.requireOption("-o");
+    auto imported = importXdfFile(args.positional()[0]);
+    if (!imported)
+        return fail(imported.message());
+    if (const auto reportPath = args.option("--report")) {
+        const std::string text = reportText(imported->report);
+        const Status written = writeFileAtomic(
+            *reportPath,
+            std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        if (!written)
+            return fail(written.message());
+    }
+    auto saved = SaveDefFile(imported->definition, out);
+    if (!saved)
+        return fail(saved.message());
+    std::cout << summaryText(imported->report) << saved->string() << '\n';
+    return kExitOk;
+}
+
 int defUnscramble(const Words& words) {
     CliArgs args(words, {"-o"});
     args.expectPositional(1);
@@ -149,7 +174,8 @@ int defScramble(const Words& words) {
 
 int runDef(const Words& words) {
     if (words.empty())
-        throw UsageError{"def needs a subcommand: show, load, import, unscramble, scramble"};
+        throw UsageError{
+            "def needs a subcommand: show, load, import, import-xdf, unscramble, scramble"};
     const Words rest(words.begin() + 1, words.end());
     const std::string& sub = words[0];
     if (sub == "show")
@@ -158,6 +184,8 @@ int runDef(const Words& words) {
         return defLoad(rest);
     if (sub == "import")
         return defImport(rest);
+    if (sub == "import-xdf")
+        return defImportXdf(rest);
     if (sub == "unscramble")
         return defUnscramble(rest);
     if (sub == "scramble")

@@ -30,6 +30,9 @@ Definitions
   def show DEF                          print every row, tab-separated, without changing DEF
   def load DEF                          load DEF as the editor does (may rewrite it), print rows
   def import TSV -o DEF                 make a scrambled definition from tab-separated rows
+  def import-xdf XDF -o DEF [--report FILE]
+                                        make a scrambled definition from an XDF (XML) file;
+                                        print what was imported, raw and skipped
   def unscramble DEF -o PLAIN           write the plain container of a scrambled definition
   def scramble FILE                     scramble a plain definition in place
 
