@@ -62,6 +62,32 @@ std::string trimmed(std::string message) {
     return message;
 }
 
+// The first error of a parse: later ones only follow from it ("Premature end of data" after
+// a mismatched tag).
+struct FirstError {
+    bool seen = false;
+    int line = 0;
+    std::string message;
+};
+
+void keepFirstError(void* data, xmlErrorPtr error) {
+    auto* first = static_cast<FirstError*>(data);
+    if (first->seen || !error || error->level < XML_ERR_ERROR)
+        return;
+    first->seen = true;
+    first->line = error->line;
+    first->message = error->message ? trimmed(error->message) : std::string("not readable");
+}
+
+// Routes this thread's libxml2 errors to a FirstError while it lives.
+class ErrorCapture {
+public:
+    explicit ErrorCapture(FirstError& first) { xmlSetStructuredErrorFunc(&first, keepFirstError); }
+    ~ErrorCapture() { xmlSetStructuredErrorFunc(nullptr, nullptr); }
+    ErrorCapture(const ErrorCapture&) = delete;
+    ErrorCapture& operator=(const ErrorCapture&) = delete;
+};
+
 struct ContextFree {
     void operator()(xmlParserCtxt* c) const { xmlFreeParserCtxt(c); }
 };
@@ -78,21 +104,22 @@ Result<XmlElement> parseXmlDocument(std::span<const std::uint8_t> bytes,
     auto encoding = xdfParserEncoding(bytes, fileName);
     if (!encoding)
         return encoding.status();
+    FirstError first;
+    const ErrorCapture capture(first);
     std::unique_ptr<xmlParserCtxt, ContextFree> context(xmlNewParserCtxt());
     if (!context)
         return Status::failure(fileName + ": out of memory");
     // NONET: never fetch anything; no NOENT or DTDLOAD, so no entity is expanded and no
-    // external file is read. Errors are taken from the context instead of printed.
+    // external file is read. Errors come to `first` instead of being printed.
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(
         context.get(), reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()),
         nullptr, encoding->empty() ? nullptr : encoding->c_str(), options));
     if (!doc || !context->wellFormed) {
-        const xmlError* error = xmlCtxtGetLastError(context.get());
-        if (!error || !error->message)
+        if (!first.seen)
             return Status::failure(fileName + ": not readable as XML");
-        return Status::failure(fileName + " line " + std::to_string(error->line) + ": " +
-                               trimmed(error->message));
+        return Status::failure(fileName + " line " + std::to_string(first.line) + ": " +
+                               first.message);
     }
     const xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!root)
