@@ -5,7 +5,7 @@
 namespace calvane::fuzz {
 
 namespace {
-constexpr std::array<Target, 15> kTargets = {{
+constexpr std::array<Target, 16> kTargets = {{
     {"container", fuzzContainer},
     {"scrambled", fuzzScrambled},
     {"definition", fuzzDefinition},
@@ -21,6 +21,7 @@ constexpr std::array<Target, 15> kTargets = {{
     {"pid", fuzzPid},
     {"maf", fuzzMaf},
     {"update", fuzzUpdate},
+    {"xdf", fuzzXdf},
 }};
 } // namespace
 
