@@ -3,6 +3,7 @@
 #include "defeditor/TagGridModel.h"
 #include "gui/AppContext.h"
 #include "support/FakeServices.h"
+#include "support/MenuAction.h"
 #include "support/TestApp.h"
 #include "support/TypeIntoCell.h"
 #include "widgets/GridView.h"
@@ -691,6 +692,87 @@ private slots:
         QVERIFY(trigger("ToolsImport"));
         QCOMPARE(m_app->dialogs.callsOf("message").size(), 1);
         QCOMPARE(m_window->tagModel()->rowCount(), 5);
+    }
+
+    // An XDF as tuners pass them around: CPU addresses over a base offset, one scaling a
+    // definition shows exactly (X/64) and one it cannot (an offset), which must arrive raw.
+    void importOfAnXdfAppendsItsObjectsAndSaysWhatStayedRaw() {
+        const QString path = home("definitions/a1c-like.xdf");
+        QFile xdf(path);
+        QVERIFY(xdf.open(QIODevice::WriteOnly));
+        xdf.write(R"(<XDFFORMAT version="1.60">
+<XDFHEADER>
+  <BASEOFFSET offset="8192" subtract="1" />
+  <DEFAULTS datasizeinbits="8" sigdigits="2" outputtype="1" signed="0" lsbfirst="1" float="0" />
+  <REGION type="0xFFFFFFFF" startaddress="0x0" size="0xE000" />
+  <CATEGORY index="0x0" name="Limiters" />
+</XDFHEADER>
+<XDFCONSTANT uniqueid="0x10">
+  <title>Rev Limit High</title>
+  <CATEGORYMEM index="0" category="1" />
+  <EMBEDDEDDATA mmedaddress="0x8A40" mmedelementsizebits="16" />
+  <units>RPM</units>
+  <MATH equation="X / 4"><VAR id="X" /></MATH>
+</XDFCONSTANT>
+<XDFCONSTANT uniqueid="0x11">
+  <title>ECT Fan On</title>
+  <EMBEDDEDDATA mmedaddress="0x8A42" mmedelementsizebits="8" />
+  <MATH equation="X*1.8+32"><VAR id="X" /></MATH>
+</XDFCONSTANT>
+</XDFFORMAT>
+)");
+        xdf.close();
+        startWindow();
+        QAction* import = test::menuAction(m_window.get(), "Tools", "ToolsImport");
+        QVERIFY(import);
+        m_app->dialogs.openAnswers = {path};
+        import->trigger();
+
+        const auto open = m_app->dialogs.callsOf("open");
+        QCOMPARE(open.size(), 1);
+        QCOMPARE(open[0].text, QStringLiteral("Definition Files|*.DEF;*.XDF"));
+        const DefFile& def = m_window->definition();
+        QCOMPARE(def.tagCount(), 2);
+        const TagDef limit = def.readTagFields(1);
+        QVERIFY2(limit.name.find("rev_limit_high") != std::string::npos, limit.name.c_str());
+        QCOMPARE(limit.addr, 0x6A40u);
+        QCOMPARE(limit.size, 2);
+        QCOMPARE(limit.xbp, 2);
+        QCOMPARE(limit.rowUnits + limit.colUnits, std::string("RPM"));
+        const TagDef fan = def.readTagFields(2);
+        QCOMPARE(fan.name, std::string("ect_fan_on_raw"));
+        QCOMPARE(fan.addr, 0x6A42u);
+        QCOMPARE(fan.xbp, 0);
+        const auto messages = m_app->dialogs.callsOf("message");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].text.contains("ect_fan_on_raw") &&
+                     messages[0].text.contains("X*1.8+32"),
+                 qPrintable(messages[0].text));
+
+        // Saved and read back from disk, the imported rows are the same.
+        m_app->dialogs.saveFileAnswers = {home("definitions/a1c")};
+        QVERIFY(trigger("FileSaveAs"));
+        const DefFile saved = readDefinition(home("definitions/a1c.DEF"));
+        QCOMPARE(saved.tagCount(), 2);
+        for (int row = 1; row <= 2; ++row)
+            for (int col = 0; col < kDefColumnCount; ++col)
+                QCOMPARE(saved.cell(row, DefColumn(col)), def.cell(row, DefColumn(col)));
+    }
+
+    void importOfABinaryXdfIsRefusedAndChangesNothing() {
+        const QString path = home("definitions/binary.xdf");
+        QFile xdf(path);
+        QVERIFY(xdf.open(QIODevice::WriteOnly));
+        xdf.write(QByteArray("\x01\x00\x00\x00XDF\x00\x10\x20", 11));
+        xdf.close();
+        startWindow();
+        setTags({{"keep", "0100"}});
+        m_app->dialogs.openAnswers = {path};
+        test::menuAction(m_window.get(), "Tools", "ToolsImport")->trigger();
+        const auto messages = m_app->dialogs.callsOf("message");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].text.contains("save it as XML first"), qPrintable(messages[0].text));
+        QCOMPARE(names(m_window->definition()), QStringList{"keep"});
     }
 
     void sortByNameShowsTheProgressBarOnlyWhileSorting() {

@@ -10,6 +10,7 @@
 #include "defedit/DefGridOps.h"
 #include "defs/DefFile.h"
 #include "defs/LinkList.h"
+#include "formats/xdf/XdfImport.h"
 #include "util/FileIO.h"
 
 #include <QCloseEvent>
@@ -559,24 +560,46 @@ void DefinitionEditorWindow::autoSizeColumns() {
 }
 
 void DefinitionEditorWindow::importDefinition() {
-    const QString path = m_context.dialogs.openFile(this, QStringLiteral("Import RDT or DEF"),
-                                                    QStringLiteral("Definition Files|*.DEF"),
-                                                    m_context.folder.definitions(), QString());
+    const QString caption = QStringLiteral("Import RDT or DEF");
+    const QString path =
+        m_context.dialogs.openFile(this, caption, QStringLiteral("Definition Files|*.DEF;*.XDF"),
+                                   m_context.folder.definitions(), QString());
     if (path.isEmpty())
         return;
+    if (QFileInfo(path).suffix().compare(QStringLiteral("xdf"), Qt::CaseInsensitive) == 0) {
+        importXdfDefinition(path);
+        return;
+    }
     DefFile imported;
     auto loaded = LoadDefFile(imported, toPath(path));
     if (!loaded) {
-        showFailure(QStringLiteral("Import RDT or DEF"), loaded.message());
+        showFailure(caption, loaded.message());
         return;
     }
     if (loaded->fileMissing) {
-        showFailure(QStringLiteral("Import RDT or DEF"), path.toStdString() + ": file not found");
+        showFailure(caption, path.toStdString() + ": file not found");
         return;
     }
     const int added = appendTagRows(m_def.cells(), imported.cells());
     tagRowsReplaced();
     statusBar()->showMessage(tr("%1 tags imported from %2").arg(added).arg(path));
+}
+
+// Rows imported raw or objects left out change what the user sees, so the summary is shown
+// whenever there are any; a clean import only reports on the status bar.
+void DefinitionEditorWindow::importXdfDefinition(const QString& path) {
+    const QString caption = QStringLiteral("Import RDT or DEF");
+    auto imported = importXdfFile(toPath(path));
+    if (!imported) {
+        showFailure(caption, imported.message());
+        return;
+    }
+    const int added = appendTagRows(m_def.cells(), imported->definition.cells());
+    tagRowsReplaced();
+    statusBar()->showMessage(tr("%1 tags imported from %2").arg(added).arg(path));
+    const XdfReport& report = imported->report;
+    if (!report.raw.empty() || !report.skipped.empty())
+        m_context.dialogs.message(this, caption, QString::fromStdString(summaryText(report)));
 }
 
 void DefinitionEditorWindow::stepAddresses(bool up) {

@@ -72,6 +72,7 @@ public:
     // Tools and toolbar.
     void autoSizeColumns();
     void importDefinition();
+    void importXdfDefinition(const QString& path);
     void stepUp();
     void stepDown();
     // Header click.
