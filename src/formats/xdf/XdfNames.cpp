@@ -59,9 +59,14 @@ std::string categoryPrefix(std::string_view category) {
 }
 
 std::string UniqueNames::claim(const std::string& name) {
-    std::string candidate = name;
-    for (int n = 2; !m_used.insert(candidate).second; ++n)
-        candidate = name + "_" + std::to_string(n);
+    if (m_used.insert(name).second)
+        return name;
+    // Counting on from the last suffix given for this name keeps many repeats linear.
+    int& next = m_nextSuffix.try_emplace(name, 2).first->second;
+    std::string candidate;
+    do
+        candidate = name + "_" + std::to_string(next++);
+    while (!m_used.insert(candidate).second);
     return candidate;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace calvane {
@@ -25,6 +26,7 @@ public:
 
 private:
     std::unordered_set<std::string> m_used;
+    std::unordered_map<std::string, int> m_nextSuffix;
 };
 
 } // namespace calvane
