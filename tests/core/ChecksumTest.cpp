@@ -3,6 +3,7 @@
 // images come from the shared real-data folder (skipped when absent); the synthetic ones are
 // filler balanced through the correction word.
 
+#include "support/ByteDifferences.h"
 #include "support/RealImages.h"
 #include "support/SyntheticBin.h"
 #include "support/TempDir.h"
@@ -19,6 +20,7 @@
 namespace calvane {
 namespace {
 
+using test::differences;
 using test::putWord;
 
 const std::filesystem::path kRealData = CALVANE_REALDATA_DIR;
@@ -65,16 +67,6 @@ BinImage opened(const Bytes& file) {
 // A 16-bit calibration value raised by 0x0101: both bytes of the correction word must follow.
 void raiseWord(Bytes& bytes, std::size_t at) {
     putWord(bytes, at, static_cast<std::uint16_t>(wordAt(bytes, at) + 0x0101));
-}
-
-// Offsets where two byte arrays differ.
-std::set<std::size_t> differences(std::span<const std::uint8_t> a,
-                                  std::span<const std::uint8_t> b) {
-    std::set<std::size_t> at;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-        if (a[i] != b[i])
-            at.insert(i);
-    return at;
 }
 
 struct RealCase {

@@ -49,6 +49,7 @@ const std::vector<Expected>& expectedTable() {
         {kMain, kConfig, "TunerPort", T::Text, "COM1", "port2"},
         {kMain, kConfig, "Zelt1DevicePort", T::Text, "COM3", "zelt1port"},
         {kMain, kConfig, "ViewChangesAfterEdit", T::Boolean, "1", "view_changes"},
+        {kMain, kConfig, "KeepChecksum", T::Boolean, "1", "keep_checksum"},
         {kMain, kVexo, "TableLevel1Color", T::Text, "00FFECEC", "tablel1"},
         {kMain, kVexo, "TableLevel2Color", T::Text, "00FFDFDF", "tablel2"},
         {kMain, kVexo, "TableLevel3Color", T::Text, "00FFCACA", "tablel3"},
@@ -292,6 +293,7 @@ TEST(SettingsSetup, LoadShowsDefaultsOnAnEmptyStore) {
     EXPECT_EQ(values.pcm_format, 1);
     EXPECT_EQ(kPcmFormatItems[static_cast<std::size_t>(values.pcm_format)], "FORD(MSB/LSB)");
     EXPECT_TRUE(values.view_changes);
+    EXPECT_TRUE(values.keep_checksum);
     EXPECT_EQ(values.scalar_sens, "8");
     EXPECT_EQ(values.table_sens, "10");
     EXPECT_EQ(values.function_sens, "10");
@@ -337,6 +339,7 @@ TEST(SettingsSetup, EachFieldIsSavedToItsOwnValue) {
     SetupValues values;
     values.pcm_format = 0;
     values.view_changes = false;
+    values.keep_checksum = false;
     values.scalar_sens = "scalar_sens";
     values.table_sens = "table_sens";
     values.function_sens = "function_sens";
@@ -361,12 +364,14 @@ TEST(SettingsSetup, EachFieldIsSavedToItsOwnValue) {
     ASSERT_TRUE(saveSetupValues(settings, values));
     for (const Expected& e : expectedTable()) {
         const std::string field = e.field;
-        if (field.empty() || field == "pcm_format" || field == "view_changes")
+        if (field.empty() || field == "pcm_format" || field == "view_changes" ||
+            field == "keep_checksum")
             continue;
         EXPECT_EQ(store.read(e.key, e.section, e.name), field) << describe(e);
     }
     EXPECT_EQ(store.read(kMain, kConfig, "ByteConfig"), "0");
     EXPECT_EQ(store.read(kMain, kConfig, "ViewChangesAfterEdit"), "0");
+    EXPECT_EQ(store.read(kMain, kConfig, "KeepChecksum"), "0");
     EXPECT_EQ(loadSetupValues(settings), values);
 }
 
@@ -404,7 +409,7 @@ TEST(SettingsSetup, SaveWritesTheRestAfterAFailure) {
     const Status status = saveSetupValues(settings, loadSetupValues(settings));
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(status.message(), "cannot write TableSens");
-    EXPECT_EQ(store.attempts().size(), 20u);
+    EXPECT_EQ(store.attempts().size(), 21u);
     EXPECT_TRUE(store.contains(kMain, kConfig, "FunctionSens"));
     EXPECT_TRUE(store.contains(kMain, kVexo, "User2FColor"));
     EXPECT_FALSE(store.contains(kMain, kConfig, "TableSens"));

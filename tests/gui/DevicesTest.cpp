@@ -1,6 +1,7 @@
 // The device windows over the scripted serial bus: the start-up search and its CONTINUE, the
 // emulator's tool button loading a four-bank bin, real-time edits reaching the emulator's
-// bank byte for byte, and a device that vanishes in the middle of a load.
+// bank byte for byte (with the checksum's correction word), and a device that vanishes in the
+// middle of a load.
 
 #include "dataeditor/DataEditorWindow.h"
 #include "devices/AttachedDevicesWindow.h"
@@ -15,10 +16,13 @@
 
 #include "devices/EmulatorFrames.h"
 #include "image/BinImage.h"
+#include "image/Checksum.h"
+#include "util/FileIO.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QListWidget>
@@ -127,9 +131,19 @@ private:
 
     QString home(const QString& name) const { return m_app->dir.filePath(name); }
 
-    DataEditorWindow* openFourBank() {
+    // With `balancedChecksum` the bin's correction word is set as in a stock bin, so that the
+    // editor recognises its checksum.
+    DataEditorWindow* openFourBank(bool balancedChecksum = false) {
         const QString bin = home("bins/eec5_four_bank.bin");
         QFile::copy(kExamples + "/bins/eec5_four_bank.bin", bin);
+        QFile::setPermissions(bin, QFile::ReadOwner | QFile::WriteOwner);
+        if (balancedChecksum) {
+            auto bytes = readFileBytes(bin.toStdString());
+            auto fixed = bytes ? fixChecksumInFile(*bytes, {ChecksumKind::EecV, 0}, "four bank")
+                               : Result<Bytes>(bytes.status());
+            if (!fixed || !writeFileAtomic(bin.toStdString(), *fixed))
+                qWarning("cannot balance the checksum of %s", qPrintable(bin));
+        }
         QFile::copy(kExamples + "/definitions/QZX41.def", home("definitions/QZX41.def"));
         QFile::setPermissions(home("definitions/QZX41.def"), QFile::ReadOwner | QFile::WriteOwner);
         m_main->DirectOpenVexo(bin);
@@ -349,6 +363,45 @@ private slots:
                  (std::vector<Bytes>{selectRwBankFrame(place->bank),
                                      writeFrame(place->address, std::span(&value, 1))}));
         verifyBanksHoldImage(*m_emulator, expected);
+    }
+
+    void aTypedValueTakesTheCorrectionWordToTheEmulator() {
+        DataEditorWindow* editor = openFourBank(true);
+        QCOMPARE(editor->findChild<QLabel*>("checksum_label")->text(),
+                 QStringLiteral("checksum OK (banks 8,1,0,9)"));
+        m_bus->attach(kDefaultPort, *m_emulator);
+        QVERIFY(enable(editor));
+        const Bytes loaded = working(editor);
+
+        editor->showTag("spark_base_table");
+        const std::uint32_t addr = editor->currentTag().addr;
+        const double old = QString::fromStdString(editor->grid().cell(1, 1)).toDouble();
+        m_bus->clearEvents();
+        QWidget* cell = typeIntoCell(editor->gridView(), 1, 1, QString::number(old + 0.25));
+        QVERIFY(cell);
+        QTest::keyClick(cell, Qt::Key_Return);
+
+        // The typed cell changed, and of the rest only the correction word at bank 1 CPU
+        // 0x2004 (image offset 0xE004); the hand-off sends them in that order, byte by byte.
+        const Bytes edited = working(editor);
+        std::vector<std::uint32_t> sent = {addr};
+        for (std::uint32_t o = 0; o < loaded.size(); ++o)
+            if (o != addr && edited[o] != loaded[o]) {
+                QVERIFY2(o == 0xE004 || o == 0xE005, qPrintable(QString::number(o, 16)));
+                sent.push_back(o);
+            }
+        QVERIFY(sent.size() > 1);
+        std::vector<Bytes> frames;
+        for (std::uint32_t o : sent) {
+            const auto place = emulatorAddressFor(o, 4);
+            QVERIFY(place.has_value());
+            frames.push_back(selectRwBankFrame(place->bank));
+            frames.push_back(writeFrame(place->address, std::span(&edited[o], 1)));
+        }
+        QCOMPARE(m_bus->frames(kDefaultPort), frames);
+        verifyBanksHoldImage(*m_emulator, edited);
+        QCOMPARE(editor->findChild<QLabel*>("checksum_label")->text(),
+                 QStringLiteral("checksum OK (banks 8,1,0,9)"));
     }
 
     void undoAllResendsOnlyTheCurrentTag() {

@@ -51,6 +51,7 @@ const MainDefault kMainDefaults[] = {
     {"Configuration", "TunerPort", "port2", "COM1", "COM1"},
     {"Configuration", "Zelt1DevicePort", "zelt1port", "COM3", "COM3"},
     {"Configuration", "ViewChangesAfterEdit", "view_changes", "1", "1"},
+    {"Configuration", "KeepChecksum", "keep_checksum", "1", "1"},
     {"VexoView", "TableLevel1Color", "tablel1", "00FFECEC", "00FFECEC"},
     {"VexoView", "TableLevel2Color", "tablel2", "00FFDFDF", "00FFDFDF"},
     {"VexoView", "TableLevel3Color", "tablel3", "00FFCACA", "00FFCACA"},
@@ -261,6 +262,7 @@ void SetupWindowTest::namedControls_data() {
         {"scalar_sens", "QComboBox", "", 0, true},
         {"table_sens", "QComboBox", "", 0, true},
         {"function_sens", "QComboBox", "", 0, true},
+        {"keep_checksum", "QCheckBox", "Keep the EEC checksum right after every edit", 0, true},
         {"hexeditorlnk", "QLineEdit", "", 1, true},
         {"hexeditor_browse_button", "QPushButton", "...", 1, true},
         {"maxhist", "QLineEdit", "", 1, true},
@@ -470,6 +472,7 @@ void SetupWindowTest::storedValueIsShown_data() {
     row("tuner port", "Configuration", "TunerPort", "COM2", "port2", "COM2");
     row("programmer port", "Configuration", "Zelt1DevicePort", "COM4", "zelt1port", "COM4");
     row("view changes off", "Configuration", "ViewChangesAfterEdit", "0", "view_changes", "0");
+    row("checksum kept off", "Configuration", "KeepChecksum", "0", "keep_checksum", "0");
     row("colour 1", "VexoView", "TableLevel1Color", "00010203", "tablel1", "00010203");
     row("colour 2", "VexoView", "TableLevel2Color", "00040506", "tablel2", "00040506");
     row("colour 3", "VexoView", "TableLevel3Color", "00070809", "tablel3", "00070809");
@@ -595,6 +598,7 @@ void SetupWindowTest::okWritesTypedValue_data() {
         "/dev/ttyUSB0");
     row("view changes as boolean", "view_changes", "0", "Configuration", "ViewChangesAfterEdit",
         "0");
+    row("checksum kept off", "keep_checksum", "0", "Configuration", "KeepChecksum", "0");
 }
 
 void SetupWindowTest::okWritesTypedValue() {

@@ -77,6 +77,10 @@ int Settings::gridDefWidth() const {
     return readInt(SettingsKey::Main, kBuildDefFilesSection, "GridDefWidth");
 }
 
+bool Settings::keepChecksum() const {
+    return readBool(SettingsKey::Main, kConfigurationSection, "KeepChecksum");
+}
+
 std::string Settings::devicePort(std::string_view device) const {
     return readText(SettingsKey::Device, kConfigurationSection,
                     std::string("DevicePort").append(device));

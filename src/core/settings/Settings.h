@@ -37,6 +37,8 @@ public:
     std::string definitionFileName() const;
     int gridBinWidth() const;
     int gridDefWidth() const;
+    // Whether the data editor sets the EEC checksum's correction word after every edit.
+    bool keepChecksum() const;
     // device is "VARNO", "VARNO2.0", "ZELT1" or "TREL1".
     std::string devicePort(std::string_view device) const;
 

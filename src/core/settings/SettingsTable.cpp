@@ -27,6 +27,9 @@ constexpr SettingDef kTable[] = {
     {kMain, kConfigurationSection, "TunerPort", kText, "COM1", "port2"},
     {kMain, kConfigurationSection, "Zelt1DevicePort", kText, "COM3", "zelt1port"},
     {kMain, kConfigurationSection, "ViewChangesAfterEdit", kBool, "1", "view_changes"},
+    // Set the EEC checksum's correction word again after every edit of a bin whose checksum
+    // was recognised when it was opened.
+    {kMain, kConfigurationSection, "KeepChecksum", kBool, "1", "keep_checksum"},
     {kMain, kVexoViewSection, "TableLevel1Color", kText, "00FFECEC", "tablel1"},
     {kMain, kVexoViewSection, "TableLevel2Color", kText, "00FFDFDF", "tablel2"},
     {kMain, kVexoViewSection, "TableLevel3Color", kText, "00FFCACA", "tablel3"},

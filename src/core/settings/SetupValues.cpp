@@ -32,8 +32,26 @@ constexpr TextField kTextFields[] = {
     {"user2_label", &SetupValues::user2_label},
 };
 
+struct CheckField {
+    std::string_view field;
+    bool SetupValues::*member;
+};
+
+constexpr CheckField kCheckFields[] = {
+    {"view_changes", &SetupValues::view_changes},
+    {"keep_checksum", &SetupValues::keep_checksum},
+};
+
 std::string SetupValues::*textMember(std::string_view field) {
     for (const TextField& f : kTextFields) {
+        if (f.field == field)
+            return f.member;
+    }
+    return nullptr;
+}
+
+bool SetupValues::*checkMember(std::string_view field) {
+    for (const CheckField& f : kCheckFields) {
         if (f.field == field)
             return f.member;
     }
@@ -55,8 +73,8 @@ SetupValues loadSetupValues(const Settings& settings) {
             const int index = settings.readInt(def.key, def.section, def.name);
             const bool shown = index >= 0 && index < static_cast<int>(kPcmFormatItems.size());
             values.pcm_format = shown ? index : -1;
-        } else if (def.field == "view_changes") {
-            values.view_changes = settings.readBool(def.key, def.section, def.name);
+        } else if (auto check = checkMember(def.field)) {
+            values.*check = settings.readBool(def.key, def.section, def.name);
         } else if (auto member = textMember(def.field)) {
             values.*member = settings.readText(def.key, def.section, def.name);
         }
@@ -72,8 +90,8 @@ Status saveSetupValues(Settings& settings, const SetupValues& values) {
         Status status = Status::success();
         if (def.field == "pcm_format")
             status = settings.writeInt(def.key, def.section, def.name, values.pcm_format);
-        else if (def.field == "view_changes")
-            status = settings.writeBool(def.key, def.section, def.name, values.view_changes);
+        else if (auto check = checkMember(def.field))
+            status = settings.writeBool(def.key, def.section, def.name, values.*check);
         else if (auto member = textMember(def.field))
             status = settings.writeText(def.key, def.section, def.name, values.*member);
         if (!status && first)

@@ -12,7 +12,7 @@ namespace calvane {
 inline constexpr std::array<std::string_view, 2> kPcmFormatItems{"GM (LSB/MSB)", "FORD(MSB/LSB)"};
 
 // The Setup window's fields as it shows them, named after the fields. Everything but the
-// byte order and the check box is free text: nothing is validated, readers parse it later.
+// byte order and the check boxes is free text: nothing is validated, readers parse it later.
 struct SetupValues {
     int pcm_format = 1; // item index into kPcmFormatItems, -1 when none is shown
     std::string scalar_sens;
@@ -27,6 +27,7 @@ struct SetupValues {
     std::string port2;
     std::string zelt1port;
     bool view_changes = true;
+    bool keep_checksum = true;
     std::string tablel1;
     std::string tablel2;
     std::string tablel3;

@@ -226,6 +226,7 @@ void DataEditorWindow::readChip() {
     // The chip's bytes are the image now: the grid shows them and closing asks to save.
     if (!m_current.name.empty())
         showTag(fromAnsi(m_current.name));
+    startChecksum();
     updateModified();
 }
 
@@ -282,14 +283,21 @@ void DataEditorWindow::emulatorCommand(const std::function<Status(DeviceContext&
     runDeviceOperation(operation, DeviceWork::MenuCommand);
 }
 
-void DataEditorWindow::handOff(const EditResult& result) {
+void DataEditorWindow::handOff(const EditResult& result,
+                               const std::optional<TagSnapshot>& checksumWord) {
     if (!result.handOff || m_chartRelease || !m_channels.emulator.connected())
         return;
     const TagSnapshot& before = result.before;
     const BinImage& image = m_document.image();
     // The failure, if any, is the last line the operation reported in the message window.
     runDeviceOperation(
-        [&](DeviceContext& c) { return SendChangedBytes(c, m_channels, before, image); },
+        [&](DeviceContext& c) {
+            Status sent = SendChangedBytes(c, m_channels, before, image);
+            // The engine computer checks its ROM sum: the word goes along with the edit.
+            if (sent && checksumWord)
+                sent = SendChangedBytes(c, m_channels, *checksumWord, image);
+            return sent;
+        },
         DeviceWork::HandOff);
 }
 

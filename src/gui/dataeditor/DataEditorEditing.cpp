@@ -423,7 +423,18 @@ GridRect DataEditorWindow::selection() const {
 }
 
 void DataEditorWindow::applyEdit(const EditResult& result) {
+    // Every change to the image lands here, so the checksum's correction word follows each one
+    // (unless the user turned that off) before anything is shown, saved or sent.
+    const std::optional<TagSnapshot> word =
+        m_checksum.afterEdit(m_document.image(), m_context.settings.keepChecksum());
     applyView(result.view);
+    if (word && !m_current.name.empty()) {
+        // A tag that holds the word itself shows its new value.
+        const ByteRange shown = tagRange(m_document.image().imageLength(), m_current);
+        if (word->addr < shown.first + shown.count && shown.first < word->addr + 2)
+            showTag(fromAnsi(m_current.name));
+    }
+    showChecksum();
     QStringList lines;
     for (const std::string& line : result.messages)
         lines << qs(line);
@@ -440,7 +451,7 @@ void DataEditorWindow::applyEdit(const EditResult& result) {
         m_messageIsNote = true;
     }
     updateModified();
-    handOff(result);
+    handOff(result, word);
 }
 
 bool DataEditorWindow::commitEdits() {

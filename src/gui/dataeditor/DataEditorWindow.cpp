@@ -51,11 +51,15 @@ DataEditorWindow::DataEditorWindow(AppContext& context, EditorHost& host, QWidge
     m_info = new ClickableLabel(bar);
     m_info->setObjectName(QStringLiteral("def_label_name"));
     m_info->setToolTip(tr("Double-click for the files' dates"));
+    m_checksumLabel = new QLabel(bar);
+    m_checksumLabel->setObjectName(QStringLiteral("checksum_label"));
     bar->addWidget(m_units);
     bar->addSeparator();
     bar->addWidget(m_message);
     bar->addSeparator();
     bar->addWidget(m_info);
+    bar->addSeparator();
+    bar->addWidget(m_checksumLabel);
     connect(m_info, &ClickableLabel::doubleClicked, this, &DataEditorWindow::showFileTimes);
 
     statusBar()->setObjectName(QStringLiteral("status_bar"));
@@ -164,6 +168,7 @@ bool DataEditorWindow::load(const QString& binPath, int byteConfig, const char* 
     if (report.definition.fileMissing)
         offerNewDefinition();
     setInfo(separator, m_document.image().fileLength());
+    startChecksum();
     markSaved();
     rebuildTree();
     if (m_defEditor)
@@ -199,6 +204,15 @@ void DataEditorWindow::setMessage(const QString& text) {
 
 void DataEditorWindow::setInfo(const char* separator, std::uint32_t length) {
     m_info->setText(toQString(m_document.infoLabel(separator, length)));
+}
+
+void DataEditorWindow::startChecksum() {
+    m_checksum.recognise(m_document.image());
+    showChecksum();
+}
+
+void DataEditorWindow::showChecksum() {
+    m_checksumLabel->setText(toQString(m_checksum.label(m_document.image())));
 }
 
 bool DataEditorWindow::finishSave(const Result<SaveReport>& result, const QString& target) {

@@ -4,6 +4,7 @@
 #include "devices/DeviceChannel.h"
 #include "devices/EmulatorFrames.h"
 #include "editor/CellColour.h"
+#include "editor/ChecksumUpkeep.h"
 #include "editor/EditResult.h"
 #include "editor/TagTree.h"
 #include "grid/TextGrid.h"
@@ -141,6 +142,9 @@ private:
     bool load(const QString& binPath, int byteConfig, const char* separator);
     void setMessage(const QString& text);
     void setInfo(const char* separator, std::uint32_t length);
+    // The EEC checksum: its rule recognised on the image as opened, its state shown.
+    void startChecksum();
+    void showChecksum();
     bool finishSave(const Result<SaveReport>& result, const QString& target);
     void buildMenus();
     void buildLayout();
@@ -188,8 +192,9 @@ private:
     void programmerCommand(const ProgrammerOperation& operation);
     // "Read Calibration Data": a read into the image shows the tag again from the new bytes.
     void readChip();
-    // After an edit in real-time mode: the bytes of the tag that changed go to the emulator.
-    void handOff(const EditResult& result);
+    // After an edit in real-time mode: the bytes of the tag that changed go to the emulator,
+    // and the checksum's correction word when the edit changed it.
+    void handOff(const EditResult& result, const std::optional<TagSnapshot>& checksumWord);
     void showDeviceLines(const std::vector<std::string>& lines);
 
     // The code-analysis items of the tag popup (DataEditorAnalysis.cpp).
@@ -256,6 +261,7 @@ private:
     std::optional<std::pair<int, int>> m_lastEditedCell;
     std::string m_lastEditedText;
     std::vector<TreeNode> m_treeData;
+    ChecksumUpkeep m_checksum;
 
     DeviceChannels m_channels;
     DeviceMessageWindow* m_messages = nullptr;
@@ -272,6 +278,7 @@ private:
     QLabel* m_message = nullptr;
     QLabel* m_statusLine = nullptr;
     ClickableLabel* m_info = nullptr;
+    QLabel* m_checksumLabel = nullptr;
     QLabel* m_units = nullptr;
     QTreeWidget* m_tree = nullptr;
     QTabWidget* m_pages = nullptr;

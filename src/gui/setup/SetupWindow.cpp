@@ -167,9 +167,16 @@ void SetupWindow::buildPcmPage(QWidget* page) {
     }
     grid->setColumnStretch(2, 1);
 
+    m_keepChecksum =
+        new QCheckBox(QStringLiteral("Keep the EEC checksum right after every edit"), page);
+    m_keepChecksum->setObjectName(QStringLiteral("keep_checksum"));
+    m_keepChecksum->setToolTip(QStringLiteral(
+        "Sets the correction word of a bin whose checksum was recognised when it was opened"));
+
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(format);
     layout->addWidget(group);
+    layout->addWidget(m_keepChecksum);
     layout->addStretch(1);
 }
 
@@ -287,6 +294,7 @@ SetupValues SetupWindow::values() const {
     v.port2 = str(m_port2->currentText());
     v.zelt1port = str(m_zelt1Port->currentText());
     v.view_changes = m_viewChanges->isChecked();
+    v.keep_checksum = m_keepChecksum->isChecked();
     v.tablel1 = str(m_tableLevel[0]->text());
     v.tablel2 = str(m_tableLevel[1]->text());
     v.tablel3 = str(m_tableLevel[2]->text());
@@ -311,6 +319,7 @@ void SetupWindow::showValues(const SetupValues& v) {
     showComboText(m_port2, qs(v.port2));
     showComboText(m_zelt1Port, qs(v.zelt1port));
     m_viewChanges->setChecked(v.view_changes);
+    m_keepChecksum->setChecked(v.keep_checksum);
     m_tableLevel[0]->setText(qs(v.tablel1));
     m_tableLevel[1]->setText(qs(v.tablel2));
     m_tableLevel[2]->setText(qs(v.tablel3));

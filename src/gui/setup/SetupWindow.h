@@ -61,6 +61,7 @@ private:
     QLineEdit* m_hexEditorLink = nullptr;
     QLineEdit* m_maxHist = nullptr;
     QCheckBox* m_viewChanges = nullptr;
+    QCheckBox* m_keepChecksum = nullptr;
     QLabel* m_tableLevel[5] = {};
     QLabel* m_user1 = nullptr;
     QLabel* m_user2 = nullptr;
