@@ -16,10 +16,12 @@
 
 #include "devsim/SimDevice.h"
 #include "image/BinImage.h"
+#include "image/Checksum.h"
 #include "xls/CommandTableFile.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -161,6 +163,12 @@ private slots:
         const std::uint32_t addr = editor->currentTag().addr;
         QVERIFY(m_programmer->chip()[0x2000 + addr] < 0x70);
         m_programmer->chip()[0x2000 + addr] += 4; // signed bytes in 0.5° steps
+        // The tune was burned with its checksum right: read into the editor, the image's rule
+        // is recognised afresh, where the bin opened had none.
+        fixChecksum(std::span(m_programmer->chip()).subspan(0x2000, 0xE000),
+                    {ChecksumKind::EecIv, 0x9FFF});
+        auto* checksum = editor->findChild<QLabel*>("checksum_label");
+        QCOMPARE(checksum->text(), QStringLiteral("checksum not recognised"));
         const Bytes chipBank = slice(m_programmer->chip(), 0x2000, 0xE000);
         QVERIFY(working(editor) != chipBank);
         const TextGrid shownBefore = editor->grid();
@@ -176,6 +184,7 @@ private slots:
                  QStringLiteral("Reading 57344 Bytes from RX1/RX2 EEC-IV ROM READER..."));
         QCOMPARE(lines.last(), QStringLiteral("Your editor now contains the device buffer"));
         QVERIFY(m_app->dialogs.callsOf("save").isEmpty());
+        QCOMPARE(checksum->text(), QStringLiteral("checksum OK (2000\u20139FFF)"));
 
         // The grid shows the chip's values: the cell that differs, the others as before.
         const TextGrid shown = editor->grid();
