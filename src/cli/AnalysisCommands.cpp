@@ -3,6 +3,7 @@
 
 #include "CliArgs.h"
 #include "CliDevices.h"
+#include "CliSettings.h"
 #include "Commands.h"
 
 #include "analysis/AnalysisReports.h"
@@ -42,12 +43,6 @@ using namespace analysis;
 fs::path fullPath(const std::string& path) {
     return fs::absolute(fs::path(path)).lexically_normal();
 }
-
-// The user's settings: the byte order bins are loaded with and the link list.
-struct CliSettings {
-    IniSettingsStore store;
-    Settings settings{store, cliProgramFolder()};
-};
 
 Result<BinImage> loadBin(const CliSettings& cli, const fs::path& path) {
     return BinImage::load(path, cli.settings.byteConfigMain());

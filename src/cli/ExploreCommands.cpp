@@ -3,6 +3,7 @@
 
 #include "CliArgs.h"
 #include "CliDevices.h"
+#include "CliSettings.h"
 #include "Commands.h"
 
 #include "explorer/AutoDef.h"
@@ -82,12 +83,6 @@ int runView(const Words& words) {
     }
     return kExitOk;
 }
-
-// The user's settings: the block sensitivities and where the link list is.
-struct CliSettings {
-    IniSettingsStore store;
-    Settings settings{store, cliProgramFolder()};
-};
 
 int runAutoDefCommand(const Words& words) {
     CliArgs args(words, {"--links"});

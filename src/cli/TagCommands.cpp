@@ -1,7 +1,9 @@
 #include "CliArgs.h"
+#include "CliSettings.h"
 #include "Commands.h"
 
 #include "defs/DefFile.h"
+#include "editor/ChecksumUpkeep.h"
 #include "editor/GridShape.h"
 #include "editor/TagGrid.h"
 #include "editor/TagTree.h"
@@ -23,6 +25,8 @@ struct Session {
     BinImage image;
     DefFile def;
     std::string defPath;
+    // Recognised on the bin as read, like the data editor does when it opens one.
+    ChecksumUpkeep checksum;
 };
 
 // The definition as the data editor holds it, read without touching the file: names
@@ -43,7 +47,8 @@ Result<Session> openSession(const std::string& bin, const std::string& defPath) 
     auto image = BinImage::load(bin, kByteOrderFord);
     if (!image)
         return image.status();
-    Session session{std::move(*image), DefFile(), defPath};
+    Session session{std::move(*image), DefFile(), defPath, ChecksumUpkeep()};
+    session.checksum.recognise(session.image);
     const Status read = readDefinition(session.def, defPath);
     if (!read)
         return read;
@@ -94,10 +99,12 @@ void printGrid(const TextGrid& grid) {
 }
 
 // Writes the image and reports clamped cells; the clamping is no failure. A tag that could
-// not be stored writes nothing.
-int finish(const Session& session, const EditResult& result, const std::string& out) {
+// not be stored writes nothing. The correction word is set as the editor sets it after an
+// edit, so a bin changed here runs in the engine computer without a ROM fault.
+int finish(Session& session, const EditResult& result, const std::string& out) {
     if (!result.refused.empty())
         return fail(session.defPath + ": " + result.refused);
+    session.checksum.afterEdit(session.image, CliSettings().settings.keepChecksum());
     const Status written = writeFileAtomic(out, session.image.imageBytes());
     if (!written)
         return fail(written.message());

@@ -4,6 +4,8 @@
 #include "../core/support/SyntheticBin.h"
 #include "support/CliRunner.h"
 
+#include "defs/DefFile.h"
+
 #include <gtest/gtest.h>
 
 namespace calvane {
@@ -146,6 +148,61 @@ TEST_F(ChecksumCli, RefusesWhatItCannotFix) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(dir / "out.bin"));
+    }
+}
+
+// `tag set` edits as the data editor does: a bin whose checksum was recognised as read gets its
+// correction word set again (unless KeepChecksum is off); any other bin changes in the cell alone.
+TEST_F(ChecksumCli, TagSetKeepsTheChecksumOfABinThatHadOne) {
+    DefFile def;
+    def.cells().resize(2, kDefColumnCount);
+    const std::pair<DefColumn, const char*> cells[] = {{colNAME, "tps_closed_volts"},
+                                                       {colADDR, "5000"},
+                                                       {colSIZE, "2"},
+                                                       {colXSIGN, "0"},
+                                                       {colXBP, "0"},
+                                                       {colROWS, "1"},
+                                                       {colCOLS, "1"},
+                                                       {colTYPE, "Scalar"},
+                                                       {colXMULT, "0.0048875855"}};
+    for (const auto& [col, text] : cells)
+        def.cells().setCell(1, col, text);
+    ASSERT_TRUE(SaveDefFile(def, dir / "tps.def"));
+    Bytes unbalanced = eecIvBin();
+    unbalanced[0x6000] ^= 0x40;
+
+    struct Case {
+        const char* what;
+        Bytes bin;
+        const char* keep;
+        std::vector<std::size_t> changed; // besides the two bytes of the cell
+        std::uint16_t sum;                // of the words from CPU 0x2000 to 0x9FFF
+    };
+    const Case cases[] = {
+        {"recognised", eecIvBin(), "1", {0x0A, 0x0B}, 0},
+        {"recognised, KeepChecksum off", eecIvBin(), "0", {}, 0xFFFF},
+        {"not recognised", unbalanced, "1", {}, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(cli({"settings", "set", "KeepChecksum", c.keep}).status, 0);
+        write("in.bin", c.bin);
+        // 1.5 V at 5/1023 V a count lies between 306 and 307 counts: the step it is past, 0x0132.
+        const test::CliRun run = cli({"tag", "set", "in.bin", "tps.def", "tps_closed_volts", "0",
+                                      "0", "1.5", "-o", "out.bin"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const Bytes out = test::readBytes(dir / "out.bin");
+        ASSERT_EQ(out.size(), c.bin.size());
+        EXPECT_EQ(out[0x5000] | (out[0x5001] << 8), 0x0132);
+        std::vector<std::size_t> changed;
+        for (std::size_t i = 0; i < out.size(); ++i)
+            if (out[i] != c.bin[i] && i != 0x5000 && i != 0x5001)
+                changed.push_back(i);
+        EXPECT_EQ(changed, c.changed);
+        if (c.sum == 0)
+            EXPECT_EQ(sumWords(out, 0x8000), 0);
+        else
+            EXPECT_NE(sumWords(out, 0x8000), 0);
     }
 }
 
