@@ -14,6 +14,18 @@
 #include <string>
 #include <vector>
 
+// Under the sanitizers (./run asan) the workbook seeds meet the leak the fuzz programs suppress
+// too: libgsf 1.14.50 leaks a directory entry and its name inside gsf_infile_msole_new when it
+// refuses a compound file whose directory is damaged (seed leak-libgsf-msole-directory.xls).
+// Full unwinding lets the suppression see libgsf behind glib's frames, which keep no frame
+// pointers; leaks anywhere else still fail the test. Without a sanitizer nothing reads these.
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:gsf_infile_msole_new\n";
+}
+
 namespace calvane::fuzz {
 namespace {
 
