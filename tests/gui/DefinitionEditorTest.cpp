@@ -183,8 +183,8 @@ private slots:
         TagGridModel* model = m_window->tagModel();
         typeCell(m_window.get(), m_window->tagGrid(), 1, colNAME, "alpha");
         typeCell(m_window.get(), m_window->tagGrid(), 1, colADDR, "1000");
-        // The title row is the header, never a cell anyone can edit.
-        QVERIFY(!model->setData(index(0, colNAME), "header", Qt::EditRole));
+        // The title row is the header: F2 on it opens no editor to type into.
+        QVERIFY(!test::typeIntoCell(m_window->tagGrid(), 0, colNAME, "header"));
         QCOMPARE(cell(0, colNAME), std::string("NAME"));
         QCOMPARE(m_window->undoStack()->count(), 2);
 
