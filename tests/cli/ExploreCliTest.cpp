@@ -1,6 +1,7 @@
 // Runs `calvane-cli explore` and `calvane-cli explore auto-def` as a user would and compares
 // what they print and write with the explorer core on the same bytes.
 
+#include "../core/support/GridText.h"
 #include "../core/support/SyntheticBin.h"
 #include "support/CliRunner.h"
 
@@ -27,16 +28,6 @@ protected:
     void TearDown() override { ::unsetenv("XDG_CONFIG_HOME"); }
 };
 
-std::string viewText(const TextGrid& grid) {
-    std::string text;
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        for (int c = 0; c < grid.colCount(); ++c)
-            text += (c ? "\t" : "") + grid.cell(r, c);
-        text += "\n";
-    }
-    return text;
-}
-
 TEST_F(ExploreCli, PrintsTheViewWithByteOffsetsAndRowAddresses) {
     Bytes bin = test::makeFile(0xE000);
     putWord(bin, 0x7160, 0x0300); // 1.5 at point 8 with multiplier 0.5
@@ -52,7 +43,7 @@ TEST_F(ExploreCli, PrintsTheViewWithByteOffsetsAndRowAddresses) {
     fields.data_type2 = "Signed";
     fields.xbp = "8";
     fields.multiplier = "0.5";
-    EXPECT_EQ(run.out, viewText(explorer::loadView(bin, fields).grid));
+    EXPECT_EQ(run.out, test::gridText(explorer::loadView(bin, fields).grid));
     EXPECT_EQ(run.out.substr(0, run.out.find('\n', run.out.find('\n') + 1) + 1),
               "\t0\t2\n7160\t1.5\t-0.5\n");
 }

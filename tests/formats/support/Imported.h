@@ -2,6 +2,7 @@
 
 #include "formats/xdf/XdfImport.h"
 
+#include "../../core/support/GridText.h"
 #include "editor/TagGrid.h"
 
 #include <gtest/gtest.h>
@@ -29,13 +30,7 @@ inline std::string gridText(std::span<const std::uint8_t> image, const DefFile& 
                             const std::string& name) {
     TextGrid grid;
     FillTagGrid(grid, image, def, name);
-    std::string text;
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        for (int c = 0; c < grid.colCount(); ++c)
-            text += (c ? "\t" : "") + grid.cell(r, c);
-        text += "\n";
-    }
-    return text;
+    return test::gridText(grid);
 }
 
 } // namespace calvane::test
