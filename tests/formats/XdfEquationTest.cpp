@@ -15,7 +15,7 @@ struct LinearCase {
     double mult;
 };
 
-TEST(XdfEquation, MultiplicationsAndDivisionsOfXBecomeABinaryPointOrAMultiplier) {
+TEST(XdfEquation, ProductsAndQuotientsOfXWithNumbersBecomeABinaryPointOrAMultiplier) {
     const LinearCase cases[] = {
         {"X", 0, 1.0},
         {"X ", 0, 1.0},
@@ -32,6 +32,16 @@ TEST(XdfEquation, MultiplicationsAndDivisionsOfXBecomeABinaryPointOrAMultiplier)
         {"X*1.8", 0, 1.8},
         {"0.01 * x", 0, 0.01},
         {"X*-0.5", 0, -0.5},
+        {"(X / 1326) * 1.5", 0, 1.5 / 1326},
+        {"1.5*X/1326", 0, 1.5 / 1326},
+        {"X*0.5/4", 3, 1.0},
+        {"2*X/4", 1, 1.0},
+        {"X / (2 * 8)", 4, 1.0},
+        {"((x)) * 3", 0, 3.0},
+        {"-X/2", 0, -0.5},
+        {"X / -4 * -3", 0, 0.75},
+        {"+X*.5", 1, 1.0},
+        {"X / 0.0234393 / 262144 * 61 / 4", 0, 61 / (0.0234393 * 262144 * 4)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.equation);
@@ -43,12 +53,64 @@ TEST(XdfEquation, MultiplicationsAndDivisionsOfXBecomeABinaryPointOrAMultiplier)
 }
 
 TEST(XdfEquation, AnyOtherEquationHasNoLinearScale) {
-    for (const char* equation : {"X*1.8+32", "(X/256) + 0.5", "(X / 256) + 0.5", "X / 256 * Z",
-                                 "X*X", "X/0", "2*X/4", "X/23.20333400061876  / 4 / 8 * (Z*2)", "Y",
-                                 "", "X/", "X*inf", "X/nan", "X*1e999", "X + 0", "X/2e"}) {
+    for (const char* equation : {"X*1.8+32",
+                                 "(X/256) + 0.5",
+                                 "(X / 256) + 0.5",
+                                 "X / 256 * Z",
+                                 "X*X",
+                                 "X/0",
+                                 "X/23.20333400061876  / 4 / 8 * (Z*2)",
+                                 "Y",
+                                 "",
+                                 "X/",
+                                 "X*inf",
+                                 "X/nan",
+                                 "X*1e999",
+                                 "X + 0",
+                                 "X/2e",
+                                 "X/256 + 0.5",
+                                 "X * (1 + 2)",
+                                 "X*2 - 1",
+                                 "X/X",
+                                 "X*X/X",
+                                 "1/X",
+                                 "4 / (X / 2)",
+                                 "(X",
+                                 "X)",
+                                 "()",
+                                 "X**2",
+                                 "X//2",
+                                 "X^2",
+                                 "X/(3-3)",
+                                 "X * 0",
+                                 "X / (1e300 * 1e300)",
+                                 "X*1e200*1e200",
+                                 "0x10*X"}) {
         SCOPED_TRACE(equation);
         EXPECT_FALSE(linearScale(equation).has_value());
     }
+}
+
+TEST(XdfEquation, OneFactorHowEverItIsGroupedGivesTheSameMultiplier) {
+    const auto first = linearScale("(X / 1326) * 1.5");
+    ASSERT_TRUE(first.has_value());
+    for (const char* equation : {"1.5*X/1326", "X*1.5/1326", "1.5 * (X / 1326)", "X/(1326/1.5)"}) {
+        SCOPED_TRACE(equation);
+        const auto scale = linearScale(equation);
+        ASSERT_TRUE(scale.has_value());
+        EXPECT_EQ(scale->bp, 0);
+        EXPECT_EQ(scale->mult, first->mult);
+    }
+}
+
+TEST(XdfEquation, ParenthesesNestedBeyondAnyRealEquationAreRefusedNotFollowed) {
+    const std::string deep = std::string(100000, '(') + "X" + std::string(100000, ')');
+    EXPECT_FALSE(linearScale(deep).has_value());
+    const std::string minus = std::string(100000, '-') + "X";
+    EXPECT_FALSE(linearScale(minus).has_value());
+    const auto shallow = linearScale("(((((X)))))/4");
+    ASSERT_TRUE(shallow.has_value());
+    EXPECT_EQ(shallow->bp, 2);
 }
 
 TEST(XdfEquation, AMultiplierCellReadsBackAsTheSingleThatIsNearestTheFactor) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace calvane {
 namespace {
 
@@ -33,6 +35,9 @@ TEST(XdfImport, ConstantsBecomeScalarsScaledByTheirEquation) {
         {"X", "0", "1", "256", false},          {"x/4", "2", "1", "64", false},
         {"X / 0.25", "-2", "1", "1024", false}, {"X*0.75", "0", "0.75", "192", false},
         {"X*1.8+32", "0", "1", "256", true},    {"(X/256) + 0.5", "0", "1", "256", true},
+        {"(X / 8) * 2", "2", "1", "64", false}, {"X*0.5/4", "3", "1", "32", false},
+        {"1.5*X/3", "1", "1", "128", false},    {"X*3/4", "0", "0.75", "192", false},
+        {"X/256 + 0.5", "0", "1", "256", true},
     };
     std::vector<std::uint8_t> image = blankImage();
     image[0x1000] = 0x00;
@@ -183,6 +188,96 @@ TEST(XdfImport, FunctionsInAnyOtherLayoutAreSkipped) {
         EXPECT_TRUE(mentions(imported.report.skipped[0].reason, c.reason))
             << imported.report.skipped[0].reason;
     }
+}
+
+TEST(XdfImport, AFunctionHasAsManyPointsAsItsIndexCountSays) {
+    // The first function's embedded data claims 3 pairs, which would run into the second
+    // function at 0x3008; its indexcount says 2.
+    const std::string text =
+        xdfDocument(function("FN007", {.address = "0x3000", .count = 2, .embeddedCount = 3},
+                             {.address = "0x3002", .count = 2, .embeddedCount = 3}, "0x10") +
+                    function("FN008", {.address = "0x3008", .count = 2},
+                             {.address = "0x300A", .count = 2}, "0x11") +
+                    function("No Index", {.address = "0x3100", .count = 3, .hasIndexCount = false},
+                             {.address = "0x3102", .count = 3, .hasIndexCount = false}, "0x12"));
+    const XdfImport imported = importedText(bytesOf(text));
+    ASSERT_EQ(imported.definition.tagCount(), 3);
+    EXPECT_EQ(cellOf(imported, 1, colROWS), "2");
+    EXPECT_EQ(cellOf(imported, 2, colROWS), "2");
+    // Without an indexcount the embedded data's count stands.
+    EXPECT_EQ(cellOf(imported, 3, colROWS), "3");
+    const std::vector<std::string> notes = {
+        "FN007: the x axis has indexcount 2 but mmedcolcount 3; 2 points imported",
+        "FN007: the y axis has indexcount 2 but mmedcolcount 3; 2 points imported"};
+    EXPECT_EQ(imported.report.notes, notes);
+    EXPECT_TRUE(imported.report.overlaps.empty());
+    std::vector<std::uint8_t> image = blankImage();
+    const std::uint8_t pairs[] = {1, 0, 10, 0, 2, 0, 20, 0, 3, 0, 30, 0};
+    std::copy(std::begin(pairs), std::end(pairs), image.begin() + 0x1000);
+    EXPECT_EQ(gridText(image, imported.definition, "fn007"), "\t\n1\t10\n2\t20\n");
+}
+
+TEST(XdfImport, RowsTheXdfPlacesOnTheSameBytesAreKeptAndListed) {
+    const std::string text =
+        xdfDocument(constant({.title = "Word", .address = "0x3000", .bits = 16}, "0x1") +
+                    constant({.title = "High Byte", .address = "0x3001"}, "0x2") +
+                    constant({.title = "Next", .address = "0x3002"}, "0x3") +
+                    table({.title = "Table", .address = "0x4000", .rows = 2, .cols = 3}, "0x4") +
+                    constant({.title = "Inside", .address = "0x4004", .bits = 16}, "0x5") +
+                    constant({.title = "Again", .address = "0x4000"}, "0x6"));
+    const XdfImport imported = importedText(bytesOf(text));
+    ASSERT_EQ(imported.definition.tagCount(), 6);
+    const std::vector<std::tuple<std::string, std::string, std::uint32_t, std::uint32_t>> expected =
+        {{"word", "high_byte", 0x1001, 0x1001},
+         {"table", "again", 0x2000, 0x2000},
+         {"table", "inside", 0x2004, 0x2005}};
+    std::vector<std::tuple<std::string, std::string, std::uint32_t, std::uint32_t>> found;
+    for (const XdfOverlap& o : imported.report.overlaps)
+        found.emplace_back(o.first, o.second, o.from, o.to);
+    EXPECT_EQ(found, expected);
+    const std::string summary = summaryText(imported.report);
+    EXPECT_TRUE(mentions(summary, "\noverlap: word and high_byte share image byte 1001, as the XDF "
+                                  "places them\n"))
+        << summary;
+    EXPECT_TRUE(mentions(summary, "\noverlap: table and inside share image bytes 2004-2005, as "
+                                  "the XDF places them\n"))
+        << summary;
+}
+
+TEST(XdfImport, AnAxisLinkedToAnythingButAFunctionHasNoLabelAndANote) {
+    const std::string text = xdfDocument(
+        constant({.title = "Rev Limit", .address = "0x3000"}, "0x1") +
+        function("RPM Normalizer", {.address = "0x3100"}, {.address = "0x3102"}, "0x2") +
+        table({.title = "Other", .address = "0x4100", .xLink = "0x2", .yLink = "0x2"}, "0x5") +
+        table({.title = "Spark", .address = "0x4200", .xLink = "0x1", .yLink = "0x3"}, "0x3") +
+        table({.title = "Fuel", .address = "0x4300", .xLink = "0x5", .yLink = "0x2"}, "0x4"));
+    const XdfImport imported = importedText(bytesOf(text));
+    ASSERT_EQ(imported.definition.tagCount(), 5);
+    // The function still labels the tables that link to it.
+    EXPECT_EQ(cellOf(imported, 3, colROW_LABEL), "1100");
+    EXPECT_EQ(cellOf(imported, 3, colCOL_LABEL), "1100");
+    EXPECT_EQ(cellOf(imported, 4, colROW_LABEL), "");
+    EXPECT_EQ(cellOf(imported, 4, colCOL_LABEL), "");
+    EXPECT_EQ(cellOf(imported, 5, colROW_LABEL), "");
+    EXPECT_EQ(cellOf(imported, 5, colCOL_LABEL), "1100");
+    const std::vector<std::string> notes = {
+        "Spark: the x axis links to constant \"Rev Limit\", not a function; no label",
+        "Spark: the y axis links to the table itself, not a function; no label",
+        "Fuel: the x axis links to table \"Other\", not a function; no label"};
+    EXPECT_EQ(imported.report.notes, notes);
+    EXPECT_TRUE(mentions(reportText(imported.report),
+                         "\nnote: Spark: the y axis links to the table itself, not a function; no "
+                         "label\n"));
+}
+
+TEST(XdfImport, ATableAxisCountThatDisagreesWithTheValuesIsNoted) {
+    const XdfImport imported = importedText(bytesOf(xdfDocument(table(
+        {.title = "T", .rows = 2, .cols = 3, .xIndexCount = 4, .xLink = "0x9", .yLink = "0x9"}))));
+    ASSERT_EQ(imported.definition.tagCount(), 1);
+    EXPECT_EQ(cellOf(imported, 1, colCOLS), "3");
+    ASSERT_FALSE(imported.report.notes.empty());
+    EXPECT_EQ(imported.report.notes[0],
+              "T: the x axis has indexcount 4 but the values mmedcolcount 3; 3 imported");
 }
 
 TEST(XdfImport, LinkedTableAxesPointAtTheirFunctionRows) {

@@ -10,10 +10,81 @@ namespace {
 
 // Binary points beyond these would only come from absurd constants.
 constexpr int kLargestBinaryPoint = 64;
+// Deeper parentheses than any hand-written equation; the limit keeps the recursion bounded.
+constexpr int kDeepestNesting = 32;
 
-class Scanner {
+// A product of constants and X: numerator ÷ denominator × X^power. The numerator and the
+// denominator are kept apart so that (X / 1326) * 1.5 and 1.5 * X / 1326 round alike.
+struct Term {
+    double numerator = 1.0;
+    double denominator = 1.0;
+    int power = 0;
+    int xCount = 0;
+};
+
+Term times(const Term& a, const Term& b) {
+    return {a.numerator * b.numerator, a.denominator * b.denominator, a.power + b.power,
+            a.xCount + b.xCount};
+}
+
+Term dividedBy(const Term& a, const Term& b) {
+    return {a.numerator * b.denominator, a.denominator * b.numerator, a.power - b.power,
+            a.xCount + b.xCount};
+}
+
+// product := factor (("*" | "/") factor)*
+// factor  := ("-" | "+") factor | "(" product ")" | "X" | number
+class Parser {
 public:
-    explicit Scanner(std::string_view text) : m_text(text) {}
+    explicit Parser(std::string_view text) : m_text(text) {}
+
+    std::optional<Term> equation() {
+        auto term = product(0);
+        if (!term || !done())
+            return std::nullopt;
+        return term;
+    }
+
+private:
+    std::optional<Term> product(int depth) {
+        auto term = factor(depth);
+        while (term) {
+            if (take('*')) {
+                const auto next = factor(depth);
+                term = next ? std::optional(times(*term, *next)) : std::nullopt;
+            } else if (take('/')) {
+                const auto next = factor(depth);
+                term = next ? std::optional(dividedBy(*term, *next)) : std::nullopt;
+            } else {
+                break;
+            }
+        }
+        return term;
+    }
+
+    std::optional<Term> factor(int depth) {
+        if (depth > kDeepestNesting)
+            return std::nullopt;
+        if (take('-')) {
+            auto term = factor(depth + 1);
+            if (term)
+                term->numerator = -term->numerator;
+            return term;
+        }
+        if (take('+'))
+            return factor(depth + 1);
+        if (take('(')) {
+            auto term = product(depth + 1);
+            if (!term || !take(')'))
+                return std::nullopt;
+            return term;
+        }
+        if (take('x'))
+            return Term{1.0, 1.0, 1, 1};
+        if (const auto value = number())
+            return Term{*value, 1.0, 0, 0};
+        return std::nullopt;
+    }
 
     void skipBlanks() {
         while (m_at < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[m_at])))
@@ -31,48 +102,34 @@ public:
         }
         return false;
     }
-    // A decimal number with an optional sign, fraction and exponent; no "inf" or "nan".
+    // A decimal number with an optional fraction and exponent; no sign, "inf" or "nan".
     std::optional<double> number() {
         skipBlanks();
-        std::size_t at = m_at;
-        if (at < m_text.size() && (m_text[at] == '+' || m_text[at] == '-'))
-            ++at;
-        if (at >= m_text.size() ||
-            !(std::isdigit(static_cast<unsigned char>(m_text[at])) || m_text[at] == '.'))
+        if (m_at >= m_text.size() ||
+            !(std::isdigit(static_cast<unsigned char>(m_text[m_at])) || m_text[m_at] == '.'))
             return std::nullopt;
-        const bool plus = m_text[m_at] == '+';
-        const char* first = m_text.data() + m_at + (plus ? 1 : 0);
         double value = 0;
-        const auto [end, error] = std::from_chars(first, m_text.data() + m_text.size(), value,
-                                                  std::chars_format::general);
+        const auto [end, error] = std::from_chars(
+            m_text.data() + m_at, m_text.data() + m_text.size(), value, std::chars_format::general);
         if (error != std::errc())
             return std::nullopt;
         m_at = static_cast<std::size_t>(end - m_text.data());
         return value;
     }
 
-private:
     std::string_view m_text;
     std::size_t m_at = 0;
 };
 
+// The factor k of an equation that is k × X, with X written once and not divided by.
 std::optional<double> factorOf(std::string_view equation) {
-    Scanner s(equation);
-    if (s.take('x')) {
-        if (s.done())
-            return 1.0;
-        const bool divide = s.take('/');
-        if (!divide && !s.take('*'))
-            return std::nullopt;
-        const auto k = s.number();
-        if (!k || !s.done())
-            return std::nullopt;
-        return divide ? 1.0 / *k : *k;
-    }
-    const auto k = s.number();
-    if (!k || !s.take('*') || !s.take('x') || !s.done())
+    const auto term = Parser(equation).equation();
+    if (!term || term->xCount != 1 || term->power != 1)
         return std::nullopt;
-    return *k;
+    if (!std::isfinite(term->numerator) || !std::isfinite(term->denominator) ||
+        term->denominator == 0.0)
+        return std::nullopt;
+    return term->numerator / term->denominator;
 }
 
 } // namespace

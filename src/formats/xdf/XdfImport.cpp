@@ -190,6 +190,9 @@ struct Pending {
     // Tables: the objects their x and y axes link to.
     std::optional<std::int64_t> xLink;
     std::optional<std::int64_t> yLink;
+    // The image bytes the row covers: [start, start + length).
+    std::uint32_t start = 0;
+    std::uint64_t length = 0;
 };
 
 class Importer {
@@ -242,11 +245,13 @@ private:
     }
 
     // Places the bytes and fills ADDR, or says why not.
-    std::optional<std::string> place(Row& cells, std::int64_t address, std::uint64_t extent) {
+    std::optional<std::string> place(Pending& p, std::int64_t address, std::uint64_t extent) {
         const auto offset = m_header.addresses.imageOffset(address, extent);
         if (const auto* reason = std::get_if<std::string>(&offset))
             return *reason;
-        cells[colADDR] = hexText(std::get<std::uint32_t>(offset));
+        p.start = std::get<std::uint32_t>(offset);
+        p.length = extent;
+        p.cells[colADDR] = hexText(p.start);
         return std::nullopt;
     }
 
@@ -274,7 +279,7 @@ private:
             return std::string("no address");
         Pending p;
         p.cells = emptyRow(kTypeScalar);
-        if (auto reason = place(p.cells, *data.address, static_cast<std::uint64_t>(data.bytes)))
+        if (auto reason = place(p, *data.address, static_cast<std::uint64_t>(data.bytes)))
             return *reason;
         p.cells[colSIZE] = std::to_string(data.bytes);
         p.cells[colXSIGN] = data.isSigned ? "1" : "0";
@@ -288,14 +293,25 @@ private:
         return p;
     }
 
-    // Elements of a one-dimensional axis and the distance between them in bits (0: packed).
-    static std::int64_t countOf(const XmlElement& a, const Embedded& data) {
-        if (data.colCount > 0)
-            return data.colCount;
-        if (data.rowCount > 0)
-            return data.rowCount;
-        return number(a.childText("indexcount")).value_or(0);
+    // The points of a function axis: its indexcount. The embedded data's own count is not
+    // kept up to date when a function is resized (6 where 5 points are stored happens), so
+    // it only stands in when there is no indexcount, and a disagreement is noted.
+    std::int64_t pointsOf(const XmlElement& a, const Embedded& data, std::string_view which,
+                          const std::string& title) {
+        const bool byColumns = data.colCount > 0;
+        const std::int64_t embedded = byColumns ? data.colCount : data.rowCount;
+        const auto index = number(a.childText("indexcount"));
+        if (!index)
+            return embedded;
+        if (embedded > 0 && embedded != *index)
+            m_report.notes.push_back(
+                strprintf("%s: the %s axis has indexcount %lld but %s %lld; %lld points imported",
+                          title.c_str(), std::string(which).c_str(), static_cast<long long>(*index),
+                          byColumns ? "mmedcolcount" : "mmedrowcount",
+                          static_cast<long long>(embedded), static_cast<long long>(*index)));
+        return *index;
     }
+    // Elements of a one-dimensional axis and the distance between them in bits (0: packed).
     static std::int64_t strideBits(const Embedded& data) {
         // The sign of a stride only orders the other program's display; the values run
         // upward from the address either way.
@@ -321,12 +337,13 @@ private:
             return std::string("no address");
         if (x.bytes != y.bytes)
             return std::string("x and y differ in size; a definition row has one SIZE");
-        const std::int64_t count = countOf(*xa, x);
+        const std::string title(object.childText("title"));
+        const std::int64_t count = pointsOf(*xa, x, "x", title);
+        const std::int64_t yCount = pointsOf(*ya, y, "y", title);
         if (count > static_cast<std::int64_t>(kFourBankLength))
             return std::to_string(count) + " points do not fit any image";
-        if (count < 1 || countOf(*ya, y) != count)
-            return "x has " + std::to_string(count) + " points and y " +
-                   std::to_string(countOf(*ya, y));
+        if (count < 1 || yCount != count)
+            return "x has " + std::to_string(count) + " points and y " + std::to_string(yCount);
         const std::int64_t pairBits = 16 * x.bytes;
         const bool interleaved =
             *y.address == *x.address + x.bytes &&
@@ -340,7 +357,7 @@ private:
         Pending p;
         p.cells = emptyRow(kTypeFunction);
         if (auto reason =
-                place(p.cells, *x.address,
+                place(p, *x.address,
                       static_cast<std::uint64_t>(count) * 2u * static_cast<std::uint64_t>(x.bytes)))
             return *reason;
         p.cells[colSIZE] = std::to_string(x.bytes);
@@ -387,6 +404,23 @@ private:
         return std::nullopt;
     }
 
+    // A table's rows (y) or columns (x): the values' own count (mmedrowcount, mmedcolcount)
+    // describes the bytes, so it decides; the axis indexcount stands in when it is absent,
+    // and a disagreement is noted.
+    std::int64_t tableCount(std::int64_t stored, const XmlElement* a, std::string_view which,
+                            const std::string& title) {
+        const auto index = a ? number(a->childText("indexcount")) : std::nullopt;
+        if (stored <= 0)
+            return index.value_or(1);
+        if (index && *index != stored)
+            m_report.notes.push_back(strprintf(
+                "%s: the %s axis has indexcount %lld but the values %s %lld; %lld imported",
+                title.c_str(), std::string(which).c_str(), static_cast<long long>(*index),
+                which == "x" ? "mmedcolcount" : "mmedrowcount", static_cast<long long>(stored),
+                static_cast<long long>(stored)));
+        return stored;
+    }
+
     Outcome table(const XmlElement& object) {
         const XmlElement* za = axis(object, "z");
         if (!za)
@@ -399,11 +433,9 @@ private:
             return std::string("no address");
         const XmlElement* xa = axis(object, "x");
         const XmlElement* ya = axis(object, "y");
-        auto indexCount = [](const XmlElement* a) {
-            return a ? number(a->childText("indexcount")).value_or(1) : 1;
-        };
-        const std::int64_t rows = z.rowCount > 0 ? z.rowCount : indexCount(ya);
-        const std::int64_t cols = z.colCount > 0 ? z.colCount : indexCount(xa);
+        const std::string title(object.childText("title"));
+        const std::int64_t rows = tableCount(z.rowCount, ya, "y", title);
+        const std::int64_t cols = tableCount(z.colCount, xa, "x", title);
         if (rows < 1 || cols < 1)
             return strprintf("%lld rows by %lld columns", static_cast<long long>(rows),
                              static_cast<long long>(cols));
@@ -417,15 +449,13 @@ private:
                              "definition cannot express (it packs the values row by row)",
                              static_cast<long long>(z.majorStrideBits),
                              static_cast<long long>(z.minorStrideBits));
-        const std::string title(object.childText("title"));
         Pending p;
         p.cells = emptyRow(kTypeTable);
         if (rows > static_cast<std::int64_t>(kFourBankLength) ||
             cols > static_cast<std::int64_t>(kFourBankLength))
             return strprintf("%lld rows by %lld columns do not fit any image",
                              static_cast<long long>(rows), static_cast<long long>(cols));
-        if (auto reason =
-                place(p.cells, *z.address, static_cast<std::uint64_t>(rows * cols * z.bytes)))
+        if (auto reason = place(p, *z.address, static_cast<std::uint64_t>(rows * cols * z.bytes)))
             return *reason;
         p.cells[colSIZE] = std::to_string(z.bytes);
         p.cells[colXSIGN] = z.isSigned ? "1" : "0";
@@ -448,20 +478,26 @@ private:
         return p;
     }
 
-    std::string labelOf(const Pending& table, std::optional<std::int64_t> link,
+    // A label shows a function's x values; a link to anything else gives no label.
+    std::string labelOf(std::size_t tableIndex, std::optional<std::int64_t> link,
                         std::string_view which) {
         if (!link)
             return {};
+        const Pending& table = m_pending[tableIndex];
         const auto it = m_indexById.find(*link);
-        if (it == m_indexById.end()) {
-            m_report.notes.push_back(
-                strprintf("%s: the %s axis links to object 0x%llX, which was not imported; "
-                          "no label",
-                          table.title.c_str(), std::string(which).c_str(),
-                          static_cast<unsigned long long>(*link)));
-            return {};
-        }
-        return m_pending[it->second].cells[colADDR];
+        std::string target;
+        if (it == m_indexById.end())
+            target = strprintf("object 0x%llX, which was not imported",
+                               static_cast<unsigned long long>(*link));
+        else if (it->second == tableIndex)
+            target = "the table itself, not a function";
+        else if (const Pending& linked = m_pending[it->second]; linked.kind != "function")
+            target = linked.kind + " \"" + linked.title + "\", not a function";
+        else
+            return linked.cells[colADDR];
+        m_report.notes.push_back(table.title + ": the " + std::string(which) + " axis links to " +
+                                 target + "; no label");
+        return {};
     }
 
     std::string nameOf(const Pending& p) {
@@ -480,6 +516,21 @@ private:
         return m_names.claim(stem);
     }
 
+    // Every extent is the one the XDF declares, so every overlap is the XDF's own: kept, and
+    // listed so that nobody types into one row unaware that it changes another.
+    void listOverlaps() {
+        std::vector<XdfExtent> extents;
+        extents.reserve(m_pending.size());
+        for (const Pending& p : m_pending)
+            extents.push_back({p.cells[colNAME], p.start, p.length});
+        XdfOverlaps found = findOverlaps(extents, kMaxListedOverlaps);
+        m_report.overlaps = std::move(found.pairs);
+        if (found.truncated)
+            m_report.notes.push_back("more than " + std::to_string(kMaxListedOverlaps) +
+                                     " pairs of rows share image bytes; the first " +
+                                     std::to_string(kMaxListedOverlaps) + " are listed");
+    }
+
     XdfReport& m_report;
     Header m_header;
     std::vector<Pending> m_pending;
@@ -491,10 +542,11 @@ private:
 DefFile Importer::finish() {
     DefFile def;
     def.cells().resize(1, kDefColumnCount);
-    for (Pending& p : m_pending) {
+    for (std::size_t i = 0; i < m_pending.size(); ++i) {
+        Pending& p = m_pending[i];
         if (p.cells[colTYPE] == kTypeTable) {
-            p.cells[colROW_LABEL] = labelOf(p, p.xLink, "x");
-            p.cells[colCOL_LABEL] = labelOf(p, p.yLink, "y");
+            p.cells[colROW_LABEL] = labelOf(i, p.xLink, "x");
+            p.cells[colCOL_LABEL] = labelOf(i, p.yLink, "y");
         }
         p.cells[colNAME] = nameOf(p);
         if (p.kind == "constant")
@@ -508,6 +560,7 @@ DefFile Importer::finish() {
         m_report.rows.push_back({p.cells[colNAME], p.category, p.description});
         def.cells().appendRow(p.cells);
     }
+    listOverlaps();
     for (const auto& [kind, count] : m_otherKinds)
         m_report.notes.push_back(std::to_string(count) + " " + kind +
                                  (count == 1 ? " element is" : " elements are") + " not imported");

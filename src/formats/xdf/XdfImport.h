@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XdfOverlaps.h"
+
 #include "defs/DefFile.h"
 #include "util/Status.h"
 
@@ -38,7 +40,10 @@ struct XdfReport {
     int tables = 0;
     std::vector<XdfRawRow> raw;
     std::vector<XdfSkipped> skipped;
-    // Axis labels that were not imported, links that lead nowhere, objects of other kinds.
+    // Rows that share image bytes: typing into one changes the other.
+    std::vector<XdfOverlap> overlaps;
+    // Axis labels that were not imported, links that lead nowhere or to no function, counts
+    // the XDF gives twice and differently, objects of other kinds.
     std::vector<std::string> notes;
     std::vector<XdfRowInfo> rows;
 };
@@ -59,9 +64,11 @@ Result<XdfImport> importXdf(std::span<const std::uint8_t> bytes, const std::stri
 Result<XdfImport> importXdfFile(const std::filesystem::path& path);
 
 inline constexpr std::size_t kMaxXdfBytes = 64u << 20;
+// More overlapping pairs than this are not listed one by one.
+inline constexpr std::size_t kMaxListedOverlaps = 10000;
 
 // "imported 169 constants, 80 functions, 23 tables; 3 rows raw; 2 skipped", then one line per
-// raw row and per skipped object.
+// raw row, per skipped object and per pair of overlapping rows.
 std::string summaryText(const XdfReport& report);
 // The summary, the notes, then every row's category and description.
 std::string reportText(const XdfReport& report);

@@ -22,6 +22,12 @@ std::string summaryText(const XdfReport& report) {
         text += "raw: " + raw.name + ": equation " + raw.equation + "\n";
     for (const XdfSkipped& skipped : report.skipped)
         text += "skipped " + skipped.kind + " \"" + skipped.title + "\": " + skipped.reason + "\n";
+    for (const XdfOverlap& overlap : report.overlaps)
+        text +=
+            "overlap: " + overlap.first + " and " + overlap.second + " share image " +
+            (overlap.from == overlap.to ? strprintf("byte %04X", overlap.from)
+                                        : strprintf("bytes %04X-%04X", overlap.from, overlap.to)) +
+            ", as the XDF places them\n";
     return text;
 }
 

@@ -55,21 +55,25 @@ struct AxisXml {
     std::string address;
     int bits = 16;
     std::string flags = "0x02";
-    int count = 3;
+    int count = 3;          // indexcount
+    int embeddedCount = -1; // mmedcolcount: -1 the same as count, 0 none
+    bool hasIndexCount = true;
     int majorStride = -32;
     std::string equation = "X";
     std::string units;
 };
 
 inline std::string functionAxis(const std::string& id, const AxisXml& a) {
+    const int embedded = a.embeddedCount < 0 ? a.count : a.embeddedCount;
     return "    <XDFAXIS id=\"" + id +
            "\" uniqueid=\"0x0\">\n      <EMBEDDEDDATA mmedtypeflags=\"" + a.flags +
            "\" mmedaddress=\"" + a.address + "\" mmedelementsizebits=\"" + std::to_string(a.bits) +
-           "\" mmedcolcount=\"" + std::to_string(a.count) + "\" mmedmajorstridebits=\"" +
-           std::to_string(a.majorStride) + "\" mmedminorstridebits=\"0\" />\n      <units>" +
-           a.units + "</units>\n      <indexcount>" + std::to_string(a.count) +
-           "</indexcount>\n      <embedinfo type=\"1\" />\n" + math(a.equation) +
-           "    </XDFAXIS>\n";
+           "\"" + (embedded > 0 ? " mmedcolcount=\"" + std::to_string(embedded) + "\"" : "") +
+           " mmedmajorstridebits=\"" + std::to_string(a.majorStride) +
+           "\" mmedminorstridebits=\"0\" />\n      <units>" + a.units + "</units>\n" +
+           (a.hasIndexCount ? "      <indexcount>" + std::to_string(a.count) + "</indexcount>\n"
+                            : "") +
+           "      <embedinfo type=\"1\" />\n" + math(a.equation) + "    </XDFAXIS>\n";
 }
 
 inline std::string function(const std::string& title, const AxisXml& x, const AxisXml& y,
@@ -102,6 +106,7 @@ struct TableXml {
     std::string flags = "0x02";
     int rows = 2;
     int cols = 3;
+    int xIndexCount = 0; // the x axis indexcount: 0 the same as cols
     int majorStride = 0;
     int minorStride = 0;
     std::string equation = "X";
@@ -112,7 +117,8 @@ struct TableXml {
 
 inline std::string table(const TableXml& t, const std::string& id = "0x3") {
     return "  <XDFTABLE uniqueid=\"" + id + "\" flags=\"0x0\">\n    <title>" + t.title +
-           "</title>\n" + tableAxis("x", t.cols, t.xLink, t.xLabels, "RPM") +
+           "</title>\n" +
+           tableAxis("x", t.xIndexCount > 0 ? t.xIndexCount : t.cols, t.xLink, t.xLabels, "RPM") +
            tableAxis("y", t.rows, t.yLink, {}, "LOAD") +
            "    <XDFAXIS id=\"z\">\n      <EMBEDDEDDATA mmedtypeflags=\"" + t.flags +
            "\" mmedaddress=\"" + t.address + "\" mmedelementsizebits=\"" + std::to_string(t.bits) +
