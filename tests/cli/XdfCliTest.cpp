@@ -54,6 +54,25 @@ TEST_F(XdfCli, ImportWritesTheDefinitionAndPrintsWhatWasImportedRawAndSkipped) {
         << report;
 }
 
+TEST_F(XdfCli, TheSummaryListsOverlapsAndTheReportAxesLeftUnlabelled) {
+    write("overlap.xdf",
+          xdfDocument(constant({.title = "Idle RPM", .address = "0x3000", .bits = 16}, "0x1") +
+                      constant({.title = "Idle RPM Low", .address = "0x3000"}, "0x2") +
+                      table({.title = "Spark", .address = "0x4000", .xLink = "0x1"}, "0x3")));
+    const CliRun run =
+        cli({"def", "import-xdf", "overlap.xdf", "-o", "overlap.DEF", "--report", "report.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "imported 2 constants, 0 functions, 1 table; 0 rows raw; 0 skipped\n"
+                       "overlap: idle_rpm and idle_rpm_low share image byte 1000, as the XDF "
+                       "places them\n"
+                       "overlap.DEF\n");
+    const std::string report = slurp(dir / "report.txt");
+    EXPECT_NE(report.find("note: Spark: the x axis links to constant \"Idle RPM\", not a "
+                          "function; no label\n"),
+              std::string::npos)
+        << report;
+}
+
 TEST_F(XdfCli, ARefusedXdfWritesNothing) {
     writeBytes(dir / "binary.xdf", {0x58, 0x44, 0x46, 0x00, 0x01});
     write("damaged.xdf", "<XDFFORMAT>\n  <XDFCONSTANT>\n</XDFFORMAT>\n");
@@ -90,6 +109,11 @@ TEST_F(XdfCli, TheA1CDefinitionShowsTheRevLimiterOfTheA1CBin) {
                             "skipped\n",
                             0),
               0u)
+        << run.out;
+    EXPECT_NE(run.out.find("overlap: spark_fn2225_bdl_retard_octane_bar_fn1150_fn1122 and "
+                           "isc_idcofs_global_iscdc_offset_2 share image bytes 903A-903B, as the "
+                           "XDF places them\n"),
+              std::string::npos)
         << run.out;
     const CliRun shown =
         cli({"tag", "show", (kRealData / "A1C.bin").string(), "A1C.DEF", "fuel_nlmt_rev_limiter"});
