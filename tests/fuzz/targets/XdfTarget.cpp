@@ -1,12 +1,14 @@
 // XDF definitions: any bytes are imported or refused with a message naming the file. What
 // is imported is a definition the program can hold (19 columns, cells of at most 255 bytes
 // without tabs or line breaks, unique non-empty names, one row per imported object) and,
-// saved with SaveDefFile and loaded back, gives the same rows with no name corrected.
+// saved with SaveDefFile and loaded back, gives the same rows with no name corrected. The
+// overlaps the report lists are exactly the pairs of rows whose bytes meet.
 
 #include "FuzzSupport.h"
 #include "FuzzTargets.h"
 #include "formats/xdf/XdfImport.h"
 
+#include <algorithm>
 #include <set>
 
 namespace calvane::fuzz {
@@ -49,6 +51,28 @@ void checkSavedAndLoaded(const XdfImport& imported) {
             violated("xdf", "a saved import loads back the same rows");
 }
 
+void checkOverlaps(const XdfImport& imported) {
+    const DefFile& def = imported.definition;
+    if (imported.report.overlaps.size() >= kMaxListedOverlaps)
+        return;
+    std::vector<TagDef> tags;
+    for (int i = 1; i <= def.tagCount(); ++i)
+        tags.push_back(def.readTag(i));
+    std::set<std::pair<std::string, std::string>> meeting;
+    for (std::size_t i = 0; i < tags.size(); ++i)
+        for (std::size_t j = i + 1; j < tags.size(); ++j) {
+            const TagDef& a = tags[i];
+            const TagDef& b = tags[j];
+            if (a.addr < b.addr + b.extent() && b.addr < a.addr + a.extent())
+                meeting.insert(std::minmax(a.name, b.name));
+        }
+    std::set<std::pair<std::string, std::string>> listed;
+    for (const XdfOverlap& overlap : imported.report.overlaps)
+        listed.insert(std::minmax(overlap.first, overlap.second));
+    if (listed != meeting || listed.size() != imported.report.overlaps.size())
+        violated("xdf", "the overlaps listed are the pairs of rows whose bytes meet");
+}
+
 } // namespace
 
 int fuzzXdf(const std::uint8_t* data, std::size_t size) {
@@ -60,6 +84,7 @@ int fuzzXdf(const std::uint8_t* data, std::size_t size) {
     }
     checkRows(*imported);
     checkSavedAndLoaded(*imported);
+    checkOverlaps(*imported);
     // The report is written for whatever was imported.
     if (reportText(imported->report).empty())
         violated("xdf", "the report has its summary");
