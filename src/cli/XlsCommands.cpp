@@ -4,6 +4,7 @@
 #include "Workbook.h"
 #include "util/FileIO.h"
 #include "util/Format.h"
+#include "util/SheetText.h"
 
 #include <algorithm>
 #include <iostream>
@@ -24,41 +25,9 @@ int dumpSheet(const CliArgs& args) {
     });
     if (sheet == book->sheets.end())
         return fail(file + ": no sheet named " + *name);
-    for (const auto& row : sheet->cells) {
-        for (std::size_t c = 0; c < row.size(); ++c)
-            std::cout << (c ? "\t" : "") << row[c];
-        std::cout << '\n';
-    }
+    for (const auto& row : sheet->cells)
+        std::cout << sheetTextLine(row) << '\n';
     return kExitOk;
-}
-
-// Lines of tab-separated cells; a carriage return before a line end is dropped, and rows are
-// padded to the widest.
-xls::Sheet sheetFromText(const std::string& name, std::string_view text) {
-    xls::Sheet sheet;
-    sheet.name = name;
-    while (!text.empty()) {
-        const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        std::vector<std::string> row;
-        for (std::size_t start = 0;;) {
-            const std::size_t tab = std::min(line.find('\t', start), line.size());
-            row.emplace_back(line.substr(start, tab - start));
-            if (tab == line.size())
-                break;
-            start = tab + 1;
-        }
-        sheet.cells.push_back(std::move(row));
-        text.remove_prefix(std::min(end + 1, text.size()));
-    }
-    std::size_t width = 0;
-    for (const auto& row : sheet.cells)
-        width = std::max(width, row.size());
-    for (auto& row : sheet.cells)
-        row.resize(width);
-    return sheet;
 }
 
 int putSheetFromText(const CliArgs& args) {
@@ -67,9 +36,10 @@ int putSheetFromText(const CliArgs& args) {
     Result<Bytes> text = readFileBytes(args.positional()[1]);
     if (!text)
         return fail(text.message());
-    const xls::Sheet sheet =
-        sheetFromText(args.requireOption("--sheet"),
-                      std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    xls::Sheet sheet;
+    sheet.name = args.requireOption("--sheet");
+    sheet.cells =
+        parseSheetText(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
     const Status put = xls::putSheet(file, sheet);
     if (!put)
         return fail(put.message());

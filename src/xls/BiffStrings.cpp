@@ -25,6 +25,7 @@ public:
         m_at = 0;
         return true;
     }
+    std::pair<std::size_t, std::size_t> position() const { return {m_index, m_at}; }
     std::uint32_t take(std::size_t n) { // n ≤ 4, n ≤ left()
         std::uint32_t value = 0;
         for (std::size_t i = 0; i < n; ++i)
@@ -54,9 +55,11 @@ Status damaged(std::uint32_t index, const char* what) {
     return Status::failure(strprintf("the shared string %u %s", index, what));
 }
 
-Status checkOneString(Parts& parts, std::uint32_t index) {
+Status checkOneString(Parts& parts, std::uint32_t index,
+                      std::vector<std::pair<std::size_t, std::size_t>>& starts) {
     if (parts.left() == 0 && !parts.nextPart())
         return damaged(index, "is missing");
+    starts.push_back(parts.position());
     if (parts.left() < 3)
         return damaged(index, "has its header split between records");
     const std::uint32_t count = parts.take(2);
@@ -119,6 +122,14 @@ std::optional<std::string> recordString(const BiffRecord& record, std::size_t fl
 }
 
 Result<std::uint32_t> checkSharedStrings(const std::vector<std::span<const std::uint8_t>>& parts) {
+    Result<std::vector<std::pair<std::size_t, std::size_t>>> starts = sharedStringStarts(parts);
+    if (!starts)
+        return starts.status();
+    return static_cast<std::uint32_t>(starts->size());
+}
+
+Result<std::vector<std::pair<std::size_t, std::size_t>>>
+sharedStringStarts(const std::vector<std::span<const std::uint8_t>>& parts) {
     if (parts.empty() || parts[0].size() < 8)
         return Status::failure("the shared string table is cut off");
     std::uint64_t bytes = 0;
@@ -130,10 +141,12 @@ Result<std::uint32_t> checkSharedStrings(const std::vector<std::span<const std::
     if (std::uint64_t(unique) * 3 > bytes - 8)
         return Status::failure(strprintf("the shared string table claims %u strings in %llu bytes",
                                          unique, static_cast<unsigned long long>(bytes)));
+    std::vector<std::pair<std::size_t, std::size_t>> starts;
+    starts.reserve(unique);
     for (std::uint32_t i = 0; i < unique; ++i)
-        if (Status checked = checkOneString(cursor, i); !checked)
+        if (Status checked = checkOneString(cursor, i, starts); !checked)
             return checked;
-    return unique;
+    return starts;
 }
 
 } // namespace calvane::xls

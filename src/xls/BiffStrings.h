@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace calvane::xls {
@@ -25,5 +26,8 @@ std::optional<std::string> recordString(const BiffRecord& record, std::size_t fl
 // must fit, its characters continuing into the following record (and no further) only behind
 // a new flag byte, its formatting data in the record where its characters end.
 Result<std::uint32_t> checkSharedStrings(const std::vector<std::span<const std::uint8_t>>& parts);
+// The same check, giving where each string starts: the part and the offset in its data.
+Result<std::vector<std::pair<std::size_t, std::size_t>>>
+sharedStringStarts(const std::vector<std::span<const std::uint8_t>>& parts);
 
 } // namespace calvane::xls

@@ -4,6 +4,7 @@
 #include "BiffWriter.h"
 #include "FreeXlCells.h"
 #include "OleContainer.h"
+#include "SheetSplice.h"
 #include "util/Format.h"
 
 #include <algorithm>
@@ -75,25 +76,24 @@ Status writeWorkbook(const std::filesystem::path& file, const Workbook& book) {
 }
 
 Status putSheet(const std::filesystem::path& file, const Sheet& sheet) {
-    Workbook book;
-    if (fileExists(file)) {
-        Result<Workbook> existing = readWorkbook(file);
-        if (!existing)
-            return existing.status();
-        book = std::move(*existing);
-    }
-    const auto same = std::find_if(book.sheets.begin(), book.sheets.end(), [&](const Sheet& s) {
-        return equalsNoCase(s.name, sheet.name);
-    });
-    if (same == book.sheets.end()) {
-        book.sheets.insert(book.sheets.begin(), sheet);
-    } else {
-        // The sheet keeps its name as the file spells it; everything else is the new sheet's.
-        std::string keptName = std::move(same->name);
-        *same = sheet;
-        same->name = std::move(keptName);
-    }
-    return writeWorkbook(file, book);
+    if (!fileExists(file))
+        return writeWorkbook(file, Workbook{{sheet}});
+    Result<Bytes> bytes = readFileBytes(file);
+    if (!bytes)
+        return bytes.status();
+    // Only a workbook the reader accepts is changed.
+    if (Result<Workbook> readable = readWorkbookBytes(*bytes, file.string()); !readable)
+        return readable.status();
+    Result<Bytes> stream = unpackWorkbookStream(*bytes);
+    if (!stream)
+        return named(file.string(), stream.status());
+    Result<Bytes> spliced = spliceSheet(*stream, sheet);
+    if (!spliced)
+        return named(file.string(), spliced.status());
+    Result<Bytes> packed = packWorkbookStream(*spliced);
+    if (!packed)
+        return named(file.string(), packed.status());
+    return writeFileAtomic(file, *packed);
 }
 
 } // namespace calvane::xls

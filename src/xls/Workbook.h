@@ -48,8 +48,9 @@ Status writeWorkbook(const std::filesystem::path& file, const Workbook& book);
 
 // Puts one sheet into a workbook file: the sheet of the same name (compared without regard
 // to case) is emptied and filled, or, without one, the sheet is inserted before the first
-// sheet. Other sheets keep their contents. A missing file becomes a workbook of that one
-// sheet.
+// sheet. Everything else keeps its records as they were: other sheets' numbers, booleans,
+// dates with their formats and formulas stay what they are. A missing file becomes a workbook
+// of that one sheet; a file the reader refuses is left alone.
 Status putSheet(const std::filesystem::path& file, const Sheet& sheet);
 
 } // namespace calvane::xls

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace calvane {
@@ -35,6 +36,34 @@ TEST_F(XlsCli, PutThenDumpGivesTheRowsBackAndKeepsTheOtherSheets) {
     EXPECT_EQ(config.out, "USE_DEVICE\tDEVICE\n");
     EXPECT_EQ(cli({"xls", "dump", "zelt1_config.xls", "--sheet", "notes"}).out,
               "Zündung\t12,5 °\n");
+}
+
+TEST_F(XlsCli, DumpEscapesTabsLineEndsAndBackslashesAndPutReadsThemBack) {
+    // Escaped as dump writes them; a backslash before another letter is kept as typed.
+    writeText("cells.tsv", "a\\tb\tline\\nnext\\r\tback\\\\slash\tC:\\bins\n");
+    ASSERT_EQ(cli({"xls", "put", "book.xls", "--sheet", "cells", "cells.tsv"}).status, 0);
+    const test::CliRun cells = cli({"xls", "dump", "book.xls"});
+    ASSERT_EQ(cells.status, 0) << cells.err;
+    EXPECT_EQ(cells.out, "a\\tb\tline\\nnext\\r\tback\\\\slash\tC:\\\\bins\n");
+
+    writeText("dumped.tsv", cells.out);
+    ASSERT_EQ(cli({"xls", "put", "book.xls", "--sheet", "copy", "dumped.tsv"}).status, 0);
+    EXPECT_EQ(cli({"xls", "dump", "book.xls", "--sheet", "copy"}).out, cells.out);
+}
+
+TEST_F(XlsCli, DumpThenPutOfAnotherWritersSheetIsLossless) {
+    std::filesystem::copy_file(std::filesystem::path(CALVANE_SOURCE_DIR) /
+                                   "tests/data/xls/xlwt-typed-cells.xls",
+                               dir / "book.xls");
+    const test::CliRun values = cli({"xls", "dump", "book.xls", "--sheet", "Values"});
+    ASSERT_EQ(values.status, 0) << values.err;
+    EXPECT_NE(values.out.find("tab\\tand\\nline and back\\\\slash"), std::string::npos)
+        << values.out;
+
+    writeText("values.tsv", values.out);
+    ASSERT_EQ(cli({"xls", "put", "book.xls", "--sheet", "Copy", "values.tsv"}).status, 0);
+    EXPECT_EQ(cli({"xls", "dump", "book.xls", "--sheet", "Copy"}).out, values.out);
+    EXPECT_EQ(cli({"xls", "dump", "book.xls", "--sheet", "Values"}).out, values.out);
 }
 
 TEST_F(XlsCli, FailuresSayWhatWentWrongAndExitNonZero) {

@@ -2,10 +2,16 @@
 // the sheet goes in before the first; the other sheets keep their contents.
 
 #include "../core/support/TempDir.h"
+#include "BiffRecords.h"
+#include "BiffStrings.h"
 #include "CommandTableFile.h"
+#include "OleContainer.h"
 #include "support/XlsTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <span>
 
 namespace calvane::xls {
 namespace {
@@ -63,6 +69,68 @@ TEST(PutSheet, InsertsBeforeTheFirstSheetWhenNoneHasTheName) {
               (std::vector<std::vector<std::string>>{{"PARAM_ID", "0x1100"}}));
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(after.sheets[i + 1].cells, before.sheets[i].cells) << before.sheets[i].name;
+}
+
+// The records of every sheet of a workbook file, BOF to EOF, by sheet name.
+std::map<std::string, Bytes> sheetRecords(const std::filesystem::path& file) {
+    std::map<std::string, Bytes> sheets;
+    Result<Bytes> stream = unpackWorkbookStream(calvane::test::readBytes(file));
+    EXPECT_TRUE(stream.ok()) << stream.message();
+    if (!stream)
+        return sheets;
+    for (const BiffRecord& entry : test::recordsOf(*stream, biff::kBoundSheet)) {
+        BiffRecordReader reader(std::span<const std::uint8_t>(*stream).subspan(entry.u32(0)));
+        while (auto record = reader.next())
+            if (record->id == biff::kEof)
+                break;
+        const auto start = stream->begin() + entry.u32(0);
+        sheets[*recordString(entry, 7, entry.u8(6))] = Bytes(start, start + reader.position());
+    }
+    return sheets;
+}
+
+// The sheet numbers that the references to this workbook's own sheets name (EXTERNSHEET).
+std::vector<std::uint16_t> referencedSheets(const std::filesystem::path& file) {
+    Result<Bytes> stream = unpackWorkbookStream(calvane::test::readBytes(file));
+    std::vector<std::uint16_t> tabs;
+    for (const BiffRecord& refs : test::recordsOf(*stream, 0x0017))
+        for (std::size_t at = 2; at + 6 <= refs.size(); at += 6)
+            tabs.push_back(refs.u16(at + 2));
+    return tabs;
+}
+
+TEST(PutSheet, OtherSheetsOfAnotherWritersWorkbookKeepTheirRecordsByteForByte) {
+    TempDir dir;
+    const auto file = dir / "book.xls";
+    std::filesystem::copy_file(
+        std::filesystem::path(CALVANE_SOURCE_DIR) / "tests/data/xls/xlwt-typed-cells.xls", file);
+    const std::map<std::string, Bytes> before = sheetRecords(file);
+    ASSERT_EQ(before.size(), 2u);
+    // The formula Config!B1+1 refers to the first sheet; xlwt also writes a reference to no
+    // sheet (0xFFFE), which stays as it is.
+    ASSERT_EQ(referencedSheets(file), (std::vector<std::uint16_t>{0xFFFE, 0}));
+
+    ASSERT_TRUE(putSheet(file, makeSheet("CONFIG", {{"replaced", "tab\there"}})).ok());
+    std::map<std::string, Bytes> after = sheetRecords(file);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after.at("Values"), before.at("Values"));
+    EXPECT_NE(after.at("Config"), before.at("Config"));
+
+    ASSERT_TRUE(putSheet(file, makeSheet("pid", {{"PARAM_ID"}})).ok());
+    after = sheetRecords(file);
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after.at("Values"), before.at("Values"));
+    // Config is now the second sheet, and the formula still reaches it.
+    EXPECT_EQ(referencedSheets(file), (std::vector<std::uint16_t>{0xFFFE, 1}));
+
+    Result<Workbook> book = readWorkbook(file);
+    ASSERT_TRUE(book.ok()) << book.message();
+    EXPECT_EQ(book->sheets[0].cells, (std::vector<std::vector<std::string>>{{"PARAM_ID"}}));
+    EXPECT_EQ(book->sheets[1].cells,
+              (std::vector<std::vector<std::string>>{{"replaced", "tab\there"}}));
+    EXPECT_EQ(book->sheets[2].cells[0], (std::vector<std::string>{"mult", "1.8"}));
+    EXPECT_EQ(book->sheets[2].cells[2], (std::vector<std::string>{"active", "TRUE"}));
+    EXPECT_EQ(book->sheets[2].cells[4], (std::vector<std::string>{"built", "2024-03-01"}));
 }
 
 TEST(PutSheet, MissingFileBecomesAWorkbookOfThatSheetAndADamagedOneIsLeftAlone) {

@@ -50,6 +50,31 @@ print("\n".join(bad))
 sys.exit(1 if bad else 0)
 )";
 
+// Compares every sheet of the first workbook but the one named third with the sheet of that
+// name in the second: each cell's type, value and number format must be the same.
+constexpr const char* kCompareKept = R"(
+import sys, xlrd
+before = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+after = xlrd.open_workbook(sys.argv[2], formatting_info=True)
+def fmt(book, cell):
+    return book.format_map[book.xf_list[cell.xf_index].format_key].format_str
+bad = []
+for old in before.sheets():
+    if old.name.lower() == sys.argv[3].lower():
+        continue
+    new = after.sheet_by_name(old.name)
+    if (new.nrows, new.ncols) != (old.nrows, old.ncols):
+        bad.append("%s size %r != %r" % (old.name, (new.nrows, new.ncols), (old.nrows, old.ncols)))
+        continue
+    for r in range(old.nrows):
+        for c in range(old.ncols):
+            a, b = old.cell(r, c), new.cell(r, c)
+            if (a.ctype, a.value, fmt(before, a)) != (b.ctype, b.value, fmt(after, b)):
+                bad.append("%s!%d,%d: %r %r != %r %r" % (old.name, r, c, b, fmt(after, b), a, fmt(before, a)))
+print("\n".join(bad))
+sys.exit(1 if bad else 0)
+)";
+
 bool xlrdAvailable() {
     const std::string command = std::string(kPython) + " -c 'import xlrd' >/dev/null 2>&1";
     return std::system(command.c_str()) == 0;
@@ -86,6 +111,20 @@ std::string expectationOf(const Workbook& book) {
     });
 }
 
+// Runs a script of this file with /usr/bin/python3; the report is empty when it passed.
+std::string runPython(const TempDir& dir, const char* script,
+                      const std::vector<std::string>& arguments) {
+    std::ofstream(dir / "script.py") << script;
+    std::string command = std::string(kPython) + " " + (dir / "script.py").string();
+    for (const std::string& argument : arguments)
+        command += " '" + argument + "'";
+    command += " >" + (dir / "report.txt").string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream report(dir / "report.txt");
+    const std::string text{std::istreambuf_iterator<char>(report), {}};
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::string() : "failed: " + text;
+}
+
 TEST(XlrdOracle, ReadsEveryCellSizeAndSheetWrittenHere) {
     if (!xlrdAvailable())
         GTEST_SKIP() << kPython << " cannot import xlrd (python3-xlrd)";
@@ -107,15 +146,34 @@ TEST(XlrdOracle, ReadsEveryCellSizeAndSheetWrittenHere) {
     TempDir dir;
     ASSERT_TRUE(writeWorkbook(dir / "book.xls", book).ok());
     std::ofstream(dir / "expected.json") << expectationOf(book);
-    std::ofstream(dir / "compare.py") << kCompare;
-    const std::string command = std::string(kPython) + " " + (dir / "compare.py").string() + " " +
-                                (dir / "book.xls").string() + " " +
-                                (dir / "expected.json").string() + " >" +
-                                (dir / "report.txt").string() + " 2>&1";
-    const int status = std::system(command.c_str());
-    std::ifstream report(dir / "report.txt");
-    const std::string differences{std::istreambuf_iterator<char>(report), {}};
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << differences;
+    EXPECT_EQ(
+        runPython(dir, kCompare, {(dir / "book.xls").string(), (dir / "expected.json").string()}),
+        "");
+}
+
+// A workbook of python3-xlwt (tests/data/xls/make-xlwt-fixture.py) whose other sheet holds
+// numbers, booleans, a date and formulas: a sheet replaced, then one put in before the first,
+// and xlrd reads that other sheet with the same types, values and formats as before.
+TEST(XlrdOracle, PuttingASheetKeepsTheTypedCellsOfTheOthers) {
+    if (!xlrdAvailable())
+        GTEST_SKIP() << kPython << " cannot import xlrd (python3-xlrd)";
+    TempDir dir;
+    const auto original =
+        std::filesystem::path(CALVANE_SOURCE_DIR) / "tests/data/xls/xlwt-typed-cells.xls";
+    const auto file = dir / "book.xls";
+    std::filesystem::copy_file(original, file);
+
+    ASSERT_TRUE(putSheet(file, makeSheet("config", {{"new", "text"}})).ok());
+    EXPECT_EQ(runPython(dir, kCompareKept, {original.string(), file.string(), "Config"}), "");
+    ASSERT_TRUE(putSheet(file, makeSheet("pid", {{"PARAM_ID"}, {"0x0C"}})).ok());
+    EXPECT_EQ(runPython(dir, kCompareKept, {original.string(), file.string(), "Config"}), "");
+
+    Result<Workbook> book = readWorkbook(file);
+    ASSERT_TRUE(book.ok()) << book.message();
+    ASSERT_EQ(book->sheets.size(), 3u);
+    EXPECT_EQ(book->sheets[0].name, "pid");
+    EXPECT_EQ(book->sheets[1].name, "Config");
+    EXPECT_EQ(book->sheets[1].cells, (std::vector<std::vector<std::string>>{{"new", "text"}}));
 }
 
 } // namespace

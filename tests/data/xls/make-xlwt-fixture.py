@@ -32,3 +32,28 @@ notes.write(0, 1, datetime.date(2024, 3, 1), xlwt.easyxf(num_format_str="YYYY-MM
 notes.write(1, 1, 65536)
 
 book.save(os.path.join(os.path.dirname(os.path.abspath(__file__)), "xlwt-two-sheets.xls"))
+
+# xlwt-typed-cells.xls: a sheet of texts to be replaced, and beside it a sheet whose cells are
+# numbers, booleans, a date with its format and formulas, one of them reaching into the other
+# sheet, which putting a sheet must leave as they are.
+book = xlwt.Workbook(encoding="utf-8")
+config = book.add_sheet("Config")
+config.write(0, 0, "old")
+config.write(0, 1, 7.5)
+values = book.add_sheet("Values")
+values.write(0, 0, "mult")
+values.write(0, 1, 1.8)
+values.write(1, 0, "offset")
+values.write(1, 1, -40)
+values.write(2, 0, "active")
+values.write(2, 1, True)
+values.write(3, 0, "spare")
+values.write(3, 1, False)
+values.write(4, 0, "built")
+values.write(4, 1, datetime.date(2024, 3, 1), xlwt.easyxf(num_format_str="YYYY-MM-DD"))
+values.write(5, 0, "double")
+values.write(5, 1, xlwt.Formula("B1*2"))
+values.write(6, 0, "from config")
+values.write(6, 1, xlwt.Formula("Config!B1+1"))
+values.write(7, 0, "tab\tand\nline and back\\slash")
+book.save(os.path.join(os.path.dirname(os.path.abspath(__file__)), "xlwt-typed-cells.xls"))
