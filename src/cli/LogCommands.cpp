@@ -2,7 +2,7 @@
 #include "CliDevices.h"
 #include "Commands.h"
 
-#include "datalog/CsvLog.h"
+#include "datalog/CsvLogStream.h"
 #include "datalog/DataLog.h"
 #include "datalog/PidList.h"
 #include "datalog/TDatalog.h"
@@ -10,6 +10,7 @@
 #include "xls/DatalogFiles.h"
 
 #include <csignal>
+#include <filesystem>
 #include <iostream>
 
 namespace calvane::cli {
@@ -59,13 +60,33 @@ void printSample(const DataLog& log) {
     std::cout << std::endl;
 }
 
-Status writeOut(OutKind kind, const std::string& file, const DataLog& log) {
-    if (kind == OutKind::Csv)
-        return writeCsvLog(file, log);
-    if (kind == OutKind::Log)
-        return xls::saveLog(file, log.grid());
-    return Status::success();
+// A workbook is written whole, so its samples are streamed to CSV beside it first and the
+// workbook made from them when the log ends; a log that is killed leaves that CSV file.
+std::filesystem::path journalFor(const std::string& workbook) {
+    return workbook + ".csv";
 }
+
+// Stops the log on an interrupt or a termination request; the samples taken are kept.
+class StopSignals {
+public:
+    StopSignals() {
+        g_stop = 0;
+        struct sigaction stop {};
+        stop.sa_handler = onInterrupt;
+        sigaction(SIGINT, &stop, &m_interrupt);
+        sigaction(SIGTERM, &stop, &m_terminate);
+    }
+    ~StopSignals() {
+        sigaction(SIGINT, &m_interrupt, nullptr);
+        sigaction(SIGTERM, &m_terminate, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction m_interrupt {};
+    struct sigaction m_terminate {};
+};
 
 } // namespace
 
@@ -87,6 +108,9 @@ int runLog(const Words& words) {
     }
     const std::optional<std::string> out = args.option("--out");
     const OutKind outKind = outKindOf(out);
+    if (out)
+        if (const Status folder = checkLogFolder(*out); !folder)
+            return fail(folder.message());
 
     TextGrid list = makePidGrid();
     if (const Status loaded = xls::loadPidList(pids, list); !loaded)
@@ -105,29 +129,47 @@ int runLog(const Words& words) {
         return fail("Device Not Found.  Check Connections.");
     printStatus(readCableStatus(cable));
 
-    DataLog log(std::move(records));
+    const std::filesystem::path streamedFile =
+        outKind == OutKind::Log ? journalFor(*out) : std::filesystem::path(out.value_or(""));
+    std::unique_ptr<CsvLogStream> stream;
+    if (out) {
+        Result<std::unique_ptr<CsvLogStream>> opened = CsvLogStream::open(streamedFile, records);
+        if (!opened)
+            return fail(opened.message());
+        stream = std::move(*opened);
+    }
+
+    DataLog log(records);
     std::cout << "Time [s]";
     for (int c = 0; c < log.grid().colCount(); ++c)
         std::cout << '\t' << log.grid().cell(0, c);
     std::cout << std::endl;
 
-    g_stop = 0;
-    struct sigaction interrupt {};
-    interrupt.sa_handler = onInterrupt;
-    struct sigaction previous {};
-    sigaction(SIGINT, &interrupt, &previous);
-    const Status logged = datalog::runLog(cable, log, session.clock, [samples](const DataLog& l) {
-        if (!l.sampleComplete())
-            return g_stop != 0;
-        printSample(l);
-        return g_stop != 0 || (samples > 0 && l.samples() >= samples);
-    });
-    sigaction(SIGINT, &previous, nullptr);
+    Status streamed = Status::success();
+    Status logged = Status::success();
+    {
+        const StopSignals signals;
+        logged = datalog::runLog(cable, log, session.clock, [&](const DataLog& l) {
+            if (!l.sampleComplete())
+                return g_stop != 0;
+            printSample(l);
+            if (stream && !(streamed = stream->append(l.currentSample())))
+                return true;
+            return g_stop != 0 || (samples > 0 && l.samples() >= samples);
+        });
+    }
     cable.close();
+    stream.reset();
 
     // What was logged is kept even when the cable stopped answering.
-    if (const Status written = writeOut(outKind, out.value_or(""), log); !written)
-        return fail(written.message());
+    if (outKind == OutKind::Log) {
+        if (const Status saved = xls::saveStreamedLog(*out, records, streamedFile); !saved)
+            return fail(saved.message() + " (every sample is in " + streamedFile.string() + ")");
+        std::error_code ignored;
+        std::filesystem::remove(streamedFile, ignored);
+    }
+    if (!streamed)
+        return fail(streamed.message());
     if (!logged)
         return fail(logged.message());
     return kExitOk;

@@ -1,5 +1,8 @@
 #include "DatalogFiles.h"
 
+#include "BiffRecords.h"
+#include "datalog/CsvLog.h"
+#include "datalog/LogStep.h"
 #include "datalog/PidList.h"
 #include "util/FileIO.h"
 #include "util/Format.h"
@@ -100,6 +103,37 @@ Sheet logSheet(const TextGrid& grid) {
 
 Status saveLog(const std::filesystem::path& file, const TextGrid& grid) {
     return putSheet(file, logSheet(grid));
+}
+
+Status saveStreamedLog(const std::filesystem::path& file,
+                       const std::vector<datalog::PidRecord>& records,
+                       const std::filesystem::path& csv) {
+    Result<std::vector<std::vector<std::string>>> values = datalog::readCsvLogValues(csv);
+    if (!values)
+        return values.status();
+    const TextGrid titles = datalog::makeDataGrid(records);
+    const std::size_t perSheet = biff::kMaxRows - 1;
+    const std::size_t sheetCount =
+        std::max<std::size_t>(1, (values->size() + perSheet - 1) / perSheet);
+    std::vector<Sheet> sheets;
+    for (std::size_t s = 0; s < sheetCount; ++s) {
+        TextGrid grid = titles;
+        const std::size_t end = std::min(values->size(), (s + 1) * perSheet);
+        for (std::size_t i = s * perSheet; i < end; ++i) {
+            TextGrid::Row row(records.size());
+            for (std::size_t c = 0; c < row.size() && c < (*values)[i].size(); ++c)
+                row[c] = datalog::gridValueText(records[c], (*values)[i][c]);
+            grid.appendRow(std::move(row));
+        }
+        sheets.push_back(logSheet(grid));
+        if (s > 0)
+            sheets.back().name = strprintf("%s %zu", kLogSheet, s + 1);
+    }
+    // Each sheet not yet in the file goes in before the first: the last goes first.
+    for (auto sheet = sheets.rbegin(); sheet != sheets.rend(); ++sheet)
+        if (Status put = putSheet(file, *sheet); !put)
+            return put;
+    return Status::success();
 }
 
 std::filesystem::path withPidExtension(const std::filesystem::path& file) {

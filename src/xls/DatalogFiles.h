@@ -4,6 +4,7 @@
 // logs (".LOG", sheet "LOG").
 
 #include "Workbook.h"
+#include "datalog/PidList.h"
 #include "grid/TextGrid.h"
 #include "util/Status.h"
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace calvane::xls {
 
@@ -33,6 +35,14 @@ Status savePidList(const std::filesystem::path& file, const TextGrid& grid);
 // gives a failure and leaves the grid as it was.
 Status loadLog(const std::filesystem::path& file, TextGrid& grid);
 Status saveLog(const std::filesystem::path& file, const TextGrid& grid);
+
+// A log streamed to comma-separated values (datalog/CsvLogStream) as a log file: the sheet
+// "LOG" holds the records' titles and every sample of the CSV file oldest first, with the
+// data grid's texts. A sheet holds 65,535 samples below its titles; the rest continue on
+// sheets "LOG 2", "LOG 3"... in order.
+Status saveStreamedLog(const std::filesystem::path& file,
+                       const std::vector<datalog::PidRecord>& records,
+                       const std::filesystem::path& csv);
 
 // The same over a file's bytes; `name` names the file in messages.
 Status loadPidListBytes(std::span<const std::uint8_t> bytes, const std::string& name,

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -92,6 +93,31 @@ TEST_F(CliDatalogTest, UsbCableReportsTheVehicleAndKeepsAWorkbook) {
     EXPECT_EQ(rows[0], "ENGINE SPEED[RPM]\tLOAD[%]\tCOOLANT TEMP[F]\tINTAKE AIR "
                        "TEMP[F]\tTHROTTLE[%]\tVEHICLE SPEED[MPH]");
     EXPECT_EQ(rows[1], "   1726.00\t     30.20\t    122.00\t     77.00\t     14.90\t37");
+    EXPECT_EQ(rows[2], rows[1]);
+    // The samples went to a CSV file beside the workbook as they came; the workbook holds them
+    // now, so that file is gone.
+    EXPECT_FALSE(std::filesystem::exists(dir / "run.LOG.csv"));
+}
+
+TEST_F(CliDatalogTest, ThreeThousandSamplesAllReachTheFile) {
+    ASSERT_TRUE(attach("cable-usb").started());
+    const CliRun run =
+        cli({"log", "--pids", kFordPid, "--samples", "3000", "--out", path("long.csv")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> csv = linesOf(fileText(dir / "long.csv"));
+    ASSERT_EQ(csv.size(), 3001u);
+    EXPECT_EQ(csv[3000].substr(csv[3000].find(',') + 1), "1726.00,30.20,122.00,77.00,14.90,37");
+}
+
+TEST_F(CliDatalogTest, OutFolderIsCheckedBeforeTheCableIsSought) {
+    ASSERT_TRUE(attach("cable-usb").started());
+    for (const std::string& out : {path("missing/run.csv"), path("missing/run.log")}) {
+        const CliRun run = cli({"log", "--pids", kFordPid, "--samples", "1", "--out", out});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err,
+                  "calvane-cli: " + out + ": the folder " + path("missing") + " does not exist\n");
+        EXPECT_EQ(run.out, ""); // no cable was asked
+    }
 }
 
 TEST_F(CliDatalogTest, CableGoingQuietEndsTheLogWithAMessage) {

@@ -3,6 +3,7 @@
 
 #include "DatalogFiles.h"
 #include "Workbook.h"
+#include "datalog/CsvLog.h"
 #include "datalog/PidList.h"
 #include "util/FileIO.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 
 namespace calvane::xls {
@@ -96,6 +98,48 @@ TEST(DatalogFiles, LogKeepsTitlesAndTheFirstParameter) {
     ASSERT_TRUE(book);
     EXPECT_EQ(book->sheets.front().name, "LOG");
     EXPECT_EQ(book->sheets.front().columnWidths, (std::vector<int>{8 * 17 + 2, 8 * 18 + 2}));
+}
+
+// A CSV log of the records' columns with `samples` lines of the given values.
+void writeCsvLog(const std::filesystem::path& file, const std::vector<PidRecord>& records,
+                 std::size_t samples, const std::string& values) {
+    std::ofstream out(file, std::ios::binary);
+    out << csvHeaderLine(records);
+    for (std::size_t i = 0; i < samples; ++i)
+        out << i << "," << values << "\r\n";
+}
+
+TEST(DatalogFiles, StreamedLogBecomesTheLogSheetWithTheGridTexts) {
+    test::TempDir dir;
+    const std::vector<PidRecord> records = buildPidRecords(test::fordPidGrid());
+    writeCsvLog(dir / "run.csv", records, 3, "1726.00,30.20,122.00,77.00,14.90,37");
+    ASSERT_TRUE(saveStreamedLog(dir / "run.log", records, dir / "run.csv"));
+
+    TextGrid loaded;
+    ASSERT_TRUE(loadLog(dir / "run.log", loaded));
+    ASSERT_EQ(loaded.rowCount(), 4);
+    EXPECT_EQ(loaded.row(0), makeDataGrid(records).row(0));
+    for (int r = 1; r <= 3; ++r)
+        EXPECT_EQ(loaded.row(r), (TextGrid::Row{"   1726.00", "     30.20", "    122.00",
+                                                "     77.00", "     14.90", "37"}));
+}
+
+TEST(DatalogFiles, StreamedLogLongerThanASheetContinuesOnTheNext) {
+    test::TempDir dir;
+    std::vector<PidRecord> records = buildPidRecords(test::fordPidGrid());
+    records.resize(1);
+    writeCsvLog(dir / "run.csv", records, 65535 + 2, "800.00");
+    ASSERT_TRUE(saveStreamedLog(dir / "run.log", records, dir / "run.csv"));
+
+    Result<Workbook> book = readWorkbook(dir / "run.log");
+    ASSERT_TRUE(book.ok()) << book.message();
+    ASSERT_EQ(book->sheets.size(), 2u);
+    EXPECT_EQ(book->sheets[0].name, "LOG");
+    EXPECT_EQ(book->sheets[0].rowCount(), 65536);
+    EXPECT_EQ(book->sheets[1].name, "LOG 2");
+    ASSERT_EQ(book->sheets[1].rowCount(), 3);
+    EXPECT_EQ(book->sheets[1].cells[0][0], "ENGINE SPEED[RPM]");
+    EXPECT_EQ(book->sheets[1].cells[2][0], "    800.00");
 }
 
 TEST(DatalogFiles, DamagedFilesChangeNothing) {

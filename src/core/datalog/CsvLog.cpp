@@ -3,6 +3,8 @@
 #include "util/FileIO.h"
 #include "util/Format.h"
 
+#include <optional>
+
 namespace calvane::datalog {
 
 namespace {
@@ -24,20 +26,57 @@ std::string trimmed(const std::string& text) {
     return first == std::string::npos ? std::string() : rtrim(text.substr(first));
 }
 
+// The fields of the line that starts at `at`, which moves past its line end; a quoted field
+// may hold line ends. None for a quote left open.
+std::optional<std::vector<std::string>> csvLine(std::string_view text, std::size_t& at) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (quoted) {
+            if (c != '"')
+                fields.back() += c;
+            else if (at + 1 < text.size() && text[at + 1] == '"')
+                fields.back() += text[++at];
+            else
+                quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else if (c == '\n') {
+            ++at;
+            break;
+        } else if (c != '\r') {
+            fields.back() += c;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    return fields;
+}
+
 } // namespace
 
-std::string csvLogText(const DataLog& log) {
+std::string csvHeaderLine(const std::vector<PidRecord>& records) {
     std::string text = "Time [s]";
-    for (const PidRecord& record : log.records())
+    for (const PidRecord& record : records)
         text += "," +
                 field(record.units.empty() ? record.name : record.name + " [" + record.units + "]");
-    text += "\r\n";
-    for (const DataLog::Sample& sample : log.history()) {
-        text += strprintf("%.3f", static_cast<double>(sample.elapsedMs) / 1000.0);
-        for (const std::string& value : sample.values)
-            text += "," + field(trimmed(value));
-        text += "\r\n";
-    }
+    return text + "\r\n";
+}
+
+std::string csvSampleLine(const DataLog::Sample& sample) {
+    std::string text = strprintf("%.3f", static_cast<double>(sample.elapsedMs) / 1000.0);
+    for (const std::string& value : sample.values)
+        text += "," + field(trimmed(value));
+    return text + "\r\n";
+}
+
+std::string csvLogText(const DataLog& log) {
+    std::string text = csvHeaderLine(log.records());
+    for (const DataLog::Sample& sample : log.history())
+        text += csvSampleLine(sample);
     return text;
 }
 
@@ -45,6 +84,27 @@ Status writeCsvLog(const std::filesystem::path& file, const DataLog& log) {
     const std::string text = csvLogText(log);
     return writeFileAtomic(
         file, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+Result<std::vector<std::vector<std::string>>> readCsvLogValues(const std::filesystem::path& file) {
+    Result<Bytes> bytes = readFileBytes(file);
+    if (!bytes)
+        return bytes.status();
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    std::size_t at = 0;
+    const std::optional<std::vector<std::string>> header = csvLine(text, at);
+    if (!header || header->front() != "Time [s]")
+        return Status::failure(file.string() + ": not a log of comma-separated values");
+    std::vector<std::vector<std::string>> rows;
+    for (int line = 2; at < text.size(); ++line) {
+        std::optional<std::vector<std::string>> fields = csvLine(text, at);
+        if (!fields || fields->size() != header->size())
+            return Status::failure(strprintf("%s: line %d does not hold %zu fields",
+                                             file.string().c_str(), line, header->size()));
+        fields->erase(fields->begin());
+        rows.push_back(std::move(*fields));
+    }
+    return rows;
 }
 
 } // namespace calvane::datalog

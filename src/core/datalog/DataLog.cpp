@@ -115,6 +115,10 @@ std::vector<DataLog::Sample> DataLog::history() const {
     return samples;
 }
 
+DataLog::Sample DataLog::currentSample() const {
+    return {sampleTimeMs(), m_grid.row(m_row)};
+}
+
 Status runLog(TDatalog& cable, DataLog& log, DeviceClock& clock, const AfterParameter& after) {
     Status checked = checkLogStart(log.records());
     if (!checked)

@@ -65,6 +65,8 @@ public:
         std::vector<std::string> values;
     };
     std::vector<Sample> history() const;
+    // The sample under way: its time and the texts its row holds so far.
+    Sample currentSample() const;
 
 private:
     std::vector<PidRecord> m_records;

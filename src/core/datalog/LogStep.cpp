@@ -60,4 +60,11 @@ std::string formatValue(const PidRecord& record, float value) {
     return strprintf("%10.2f", static_cast<double>(value));
 }
 
+std::string gridValueText(const PidRecord& record, std::string_view unpadded) {
+    constexpr std::size_t kFixedWidth = 10;
+    if (record.format.find('I') != std::string::npos || unpadded.size() >= kFixedWidth)
+        return std::string(unpadded);
+    return std::string(kFixedWidth - unpadded.size(), ' ') + std::string(unpadded);
+}
+
 } // namespace calvane::datalog

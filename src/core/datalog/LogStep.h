@@ -24,5 +24,8 @@ float applyFormula(std::string_view formula, float value);
 float engineeringValue(const PidRecord& record, unsigned raw);
 // "%d" of the value truncated toward zero when FORMAT contains "I", else "%10.2f".
 std::string formatValue(const PidRecord& record, float value);
+// The grid text of a value that a file holds without its padding: "%10.2f" values are
+// right-aligned in ten characters again, "%d" values were never padded.
+std::string gridValueText(const PidRecord& record, std::string_view unpadded);
 
 } // namespace calvane::datalog
