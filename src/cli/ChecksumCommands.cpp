@@ -12,19 +12,22 @@ namespace calvane::cli {
 
 namespace {
 
-// --rule eec-iv:END (END one of 9FFF, BFFF, DFFF, FFFF) or eec-v: the rule of a bin whose sum
-// is no longer 0, so that it cannot be recognised (edited elsewhere without correction).
+// --rule eec-iv:END (END one of 9FFF, BFFF, DFFF, FFFF), eec-v or eec-v-au: the rule of a bin whose
+// sum is no longer 0, so that it cannot be recognised (edited elsewhere without correction).
 ChecksumRule parseRule(const std::string& text) {
     const std::string eecIv = "eec-iv:";
     if (text == "eec-v")
         return {ChecksumKind::EecV, 0};
+    if (text == "eec-v-au")
+        return {ChecksumKind::EecVAu, 0};
     if (text.rfind(eecIv, 0) == 0) {
         const std::string end = text.substr(eecIv.size());
         for (std::uint32_t known : {0x9FFFu, 0xBFFFu, 0xDFFFu, 0xFFFFu})
             if (end == hexAddr(known) || end == strprintf("%x", known))
                 return {ChecksumKind::EecIv, known};
     }
-    throw UsageError{"--rule takes eec-iv:9FFF, eec-iv:BFFF, eec-iv:DFFF, eec-iv:FFFF or eec-v"};
+    throw UsageError{
+        "--rule takes eec-iv:9FFF, eec-iv:BFFF, eec-iv:DFFF, eec-iv:FFFF, eec-v or eec-v-au"};
 }
 
 void printStatus(const ChecksumStatus& status) {

@@ -60,7 +60,8 @@ int runLayout(const Words& words) {
               << "bank9: " << offsetText(bank9) << '\n'
               << "image: " << hexAddr(normalized.imageLength) << '\n'
               << "rearranged: " << (normalized.rearranged ? "yes" : "no") << '\n'
-              << "recognised: " << (recognised ? "yes" : "no") << '\n';
+              << "recognised: " << (recognised ? "yes" : "no") << '\n'
+              << "rule: " << normalized.rule << '\n';
     return kExitOk;
 }
 

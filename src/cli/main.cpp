@@ -24,7 +24,8 @@ Bins
                                         (image offset of the word) and state lines; --fix
                                         writes BIN with the word corrected to OUT, in BIN's own
                                         layout. R names the rule of a bin whose sum is no
-                                        longer 0: eec-iv:9FFF (BFFF, DFFF, FFFF) or eec-v
+                                        longer 0: eec-iv:9FFF (BFFF, DFFF, FFFF), eec-v or
+                                        eec-v-au
 
 Definitions
   def show DEF                          print every row, tab-separated, without changing DEF

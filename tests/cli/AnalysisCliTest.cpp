@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 
 namespace calvane {
@@ -140,6 +141,7 @@ TEST_F(AnalysisCli, PointersOfTheRealImages) {
     const Case cases[] = {
         {"A9L.BIN", "0022", "8C00 8E5A 8FD6 93A8 9430 97A8 9A7E 9E5A"},
         {"CBR2.bin", "0062", "2060 2444 26E6 3896 44AA 536C 593A 75C8"},
+        {"12AF_NGIC9A5.256k.bin", "0062", "2060 26DC 3518 497E 5178 58CA 5D2C 7ED6"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bin);
@@ -155,6 +157,27 @@ TEST_F(AnalysisCli, PointersOfTheRealImages) {
             words += (words.empty() ? "" : " ") + line.substr(7, 4);
         EXPECT_EQ(words, c.words);
     }
+}
+
+// The spark finder on an NGIC9 bin adds each load's offset to REG_F8's real pointer (5178, bank
+// 1: image 0x11178), not to the junk a file shown as read gives.
+TEST_F(AnalysisCli, SparkReferencesOfAnAustralianBinUseItsCalibrationPointer) {
+    const std::filesystem::path bin = kRealData / "12AF_NGIC9A5.256k.bin";
+    if (!std::filesystem::exists(bin))
+        GTEST_SKIP() << bin << " not available";
+    const auto run = cli({"report", "spark", bin.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ifstream report(dir.path() / "spark.txt");
+    const std::regex reference(R"(\d+ code: [0-9A-F]+  offset: ([0-9A-F]+)  addr: ([0-9A-F]+) *)");
+    std::size_t references = 0;
+    for (std::string line; std::getline(report, line);) {
+        std::smatch m;
+        if (!std::regex_match(line, m, reference))
+            continue;
+        ++references;
+        EXPECT_EQ(std::stoul(m[2], nullptr, 16) - std::stoul(m[1], nullptr, 16), 0x11178u) << line;
+    }
+    EXPECT_GT(references, 0u);
 }
 
 // ---- report ------------------------------------------------------------------------------

@@ -48,6 +48,8 @@ TEST_F(ChecksumCli, PrintsTheStateOfRealBins) {
                     "state: checksum OK (2000\u20139FFF)\n"},
         {"CBR2.bin", "rule: EEC-V\nrange: banks 8,1,0,9\ncorrection: E004\n"
                      "state: checksum OK (banks 8,1,0,9)\n"},
+        {"12AF_NGIC9A5.256k.bin", "rule: EEC-V AU\nrange: banks 8,1,0,9 AU\ncorrection: E004\n"
+                                  "state: checksum OK (banks 8,1,0,9 AU)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -119,6 +121,32 @@ TEST_F(ChecksumCli, FixWritesTheBinWithOnlyTheCorrectionWordChanged) {
     EXPECT_EQ(sumWords(fixed, 0x8000), 0);
     EXPECT_NE(cli({"checksum", "fixed.bin"}).out.find("state: checksum OK (2000\u20139FFF)"),
               std::string::npos);
+}
+
+// An NGIC9 bin edited by one byte elsewhere: --fix with its rule named restores the sum by the
+// two bytes of bank 1's CPU 0x2004, which this layout keeps at file offset 0x12004.
+TEST_F(ChecksumCli, FixOfAnAustralianBinChangesBank1sCorrectionWordInTheFile) {
+    const std::filesystem::path real = kRealData / "12AF_NGIC9A5.256k.bin";
+    if (!std::filesystem::exists(real))
+        GTEST_SKIP() << real << " not available";
+    Bytes edited = test::readBytes(real);
+    edited[0x126DC] = static_cast<std::uint8_t>(edited[0x126DC] + 0x21); // bank 1 CPU 0x26DC
+    write("edited.bin", edited);
+    EXPECT_NE(cli({"checksum", "edited.bin"}).out.find("checksum not recognised"),
+              std::string::npos);
+
+    const test::CliRun run =
+        cli({"checksum", "edited.bin", "--rule", "eec-v-au", "--fix", "-o", "fixed.bin"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("state: checksum OK (banks 8,1,0,9 AU)"), std::string::npos);
+    const Bytes fixed = test::readBytes(dir / "fixed.bin");
+    ASSERT_EQ(fixed.size(), edited.size());
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < fixed.size(); ++i)
+        if (fixed[i] != edited[i])
+            changed.push_back(i);
+    EXPECT_EQ(changed, (std::vector<std::size_t>{0x12004, 0x12005}));
+    EXPECT_NE(cli({"checksum", "fixed.bin"}).out.find("rule: EEC-V AU\n"), std::string::npos);
 }
 
 // A bin whose rule is not known is never written; wrong usage says so.

@@ -98,7 +98,8 @@ TEST_F(Cli, IdentifyAndLayoutOfASingleBank) {
     const CliRun layout = cli({"layout", "car.bin"});
     EXPECT_EQ(layout.status, 0);
     EXPECT_EQ(layout.out, "length: 57344\nbanks: 1\nwds: no\nbank0: -1\nbank1: -1\nbank8: -1\n"
-                          "bank9: -1\nimage: E000\nrearranged: yes\nrecognised: yes\n");
+                          "bank9: -1\nimage: E000\nrearranged: yes\nrecognised: yes\n"
+                          "rule: one bank padded to 56 KB\n");
 }
 
 TEST_F(Cli, ImageAppliesTheByteOrder) {

@@ -652,6 +652,81 @@ TEST(BankLayoutNormalize, RuleH_FourBanksInOrderWithATail) {
     EXPECT_TRUE(regionFilled(result.image, 0x38000, result.image.size(), 0xFF));
 }
 
+// Four 64 KB blocks of banks 0, 1, 8, 9 whose vector tables match no signature: 8 KB erased
+// at the start of every block, a bank entry at 0x2000 of blocks 0, 2 and 3, bank 1's head at
+// 0x12000.
+Bytes blockedFourBankFile() {
+    BinBuilder builder(0x40000);
+    for (std::size_t block = 0; block < 0x40000; block += 0x10000)
+        builder.fill(block, 0x2000, 0xFF).bytes(block + 0x2000, {0xFF, 0xFA, 0x27, 0xFE});
+    return builder.bytes(0x12000, kBank1Sig).build();
+}
+
+TEST(BankLayoutNormalize, FourBlocksOfBanks0_1_8_9ByPosition) {
+    const Bytes file = blockedFourBankFile();
+    ASSERT_EQ(FindBank(file, 0, 4), -1);
+    ASSERT_EQ(FindBank(file, 8, 4), -1);
+    const NormalizedImage result = NormalizeBanks(file);
+    expectImageShape(result, file, kFourBankLength);
+    EXPECT_EQ(result.rule, "64 KB blocks of banks 0, 1, 8, 9");
+    EXPECT_TRUE(regionIs(result.image, 0x00000, file, 0x22000, 0xE000));
+    EXPECT_TRUE(regionIs(result.image, 0x0E000, file, 0x12000, 0xE000));
+    EXPECT_TRUE(regionIs(result.image, 0x1C000, file, 0x02000, 0xE000));
+    EXPECT_TRUE(regionIs(result.image, 0x2A000, file, 0x32000, 0xE000));
+    // The bank-1 head at 0x12000 is where a fix of the image goes back to.
+    EXPECT_EQ(fileOffsetOf(result, file.size(), 0xE004), 0x12004u);
+}
+
+TEST(BankLayoutNormalize, FourBlocksByPositionNeedEveryMark) {
+    struct Case {
+        const char* name;
+        std::function<void(Bytes&)> damage;
+    };
+    const Case cases[] = {
+        {"a byte in block 2's erased head", [](Bytes& f) { f[0x21000] = 0x00; }},
+        {"a byte in block 0's erased head", [](Bytes& f) { f[0x0000] = 0x7F; }},
+        {"no bank-1 head at 0x12000", [](Bytes& f) { f[0x12002] = 0x0D; }},
+        {"no bank entry in block 2", [](Bytes& f) { f[0x22001] = 0xFB; }},
+        {"no bank entry in block 3", [](Bytes& f) { f[0x32000] = 0xFE; }},
+        {"one byte longer", [](Bytes& f) { f.push_back(0xFF); }},
+        {"one block shorter", [](Bytes& f) { f.resize(0x30000); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes file = blockedFourBankFile();
+        c.damage(file);
+        const NormalizedImage result = NormalizeBanks(file);
+        EXPECT_FALSE(result.rearranged && result.rule == "64 KB blocks of banks 0, 1, 8, 9");
+    }
+}
+
+// Saved by the editor, such a bin holds its banks in slot order; it opens in the same layout.
+TEST(BankLayoutNormalize, FourBanksByPositionSavedInSlotOrderOpenAlike) {
+    const NormalizedImage first = NormalizeBanks(blockedFourBankFile());
+    const Bytes saved(first.image.begin(), first.image.begin() + first.imageLength);
+    const NormalizedImage again = NormalizeBanks(saved);
+    expectImageShape(again, saved, kFourBankLength);
+    EXPECT_EQ(again.rule, "four banks in slot order by position");
+    EXPECT_TRUE(regionIs(again.image, 0, saved, 0, kFourBankLength));
+
+    Bytes noBank1 = saved;
+    noBank1[0xE000] = 0xFF;
+    EXPECT_FALSE(NormalizeBanks(noBank1).rearranged);
+    Bytes noBank9 = saved;
+    noBank9[0x2A001] = 0x00;
+    EXPECT_FALSE(NormalizeBanks(noBank9).rearranged);
+}
+
+// A file that a signature rule places keeps that rule, though its blocks also fit by position.
+TEST(BankLayoutNormalize, SignaturesWinOverPosition) {
+    Bytes file = blockedFourBankFile();
+    std::copy(kBank0Sig.begin(), kBank0Sig.end(), file.begin() + 0x2000);
+    std::copy(kBank8FourSig.begin(), kBank8FourSig.end(), file.begin() + 0x22010);
+    std::copy(kBank9Sig.begin(), kBank9Sig.end(), file.begin() + 0x32000);
+    const NormalizedImage result = NormalizeBanks(file);
+    EXPECT_EQ(result.rule, "four banks by signature");
+}
+
 TEST(BankLayoutNormalize, FilesNoRuleTouches) {
     struct Case {
         const char* name;
@@ -739,6 +814,75 @@ TEST(BankLayoutRealImage, CBR2FourBanks) {
     EXPECT_EQ(result.image[0x61], 0x01);
     const std::uint16_t pointers[] = {0x2060, 0x2444, 0x26E6, 0x3896,
                                       0x44AA, 0x536C, 0x593A, 0x75C8};
+    for (std::size_t i = 0; i < 8; ++i) {
+        const std::size_t at = 0x62 + 2 * i;
+        EXPECT_EQ(result.image[at] | (result.image[at + 1] << 8), pointers[i]) << i;
+    }
+}
+
+// Every stock bin and bundled example keeps the layout it had before the position rule
+// existed: the rule that placed it and a fingerprint (FNV-1a) of its image.
+std::uint64_t fnv1a(const std::uint8_t* bytes, std::size_t count) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (std::size_t i = 0; i < count; ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    return hash;
+}
+
+TEST(BankLayoutRealImage, KnownBinsKeepTheirLayouts) {
+    struct Case {
+        fs::path file;
+        const char* rule;
+        std::uint32_t imageLength;
+        std::uint64_t fingerprint;
+    };
+    const fs::path real = CALVANE_REALDATA_DIR;
+    const fs::path examples = fs::path(CALVANE_SOURCE_DIR) / "examples" / "bins";
+    const Case cases[] = {
+        {real / "A9L.BIN", "one bank padded to 56 KB", 0xE000, 0x14ab692ba563b11eull},
+        {real / "A1C.bin", "one bank padded to 56 KB", 0xE000, 0x0ac90a37ed38cb2bull},
+        {real / "CBR2.bin", "four banks by signature", 0x38000, 0x925c4e0999685be2ull},
+        {examples / "eec4_a9l.bin", "one bank padded to 56 KB", 0xE000, 0x1c9a647a8ba0ac29ull},
+        {examples / "eec4_a9l_64k.bin", "one 64 KB bank", 0xE000, 0x1c9a647a8ba0ac29ull},
+        {examples / "eec5_two_bank.bin", "two banks by signature", 0x1C000, 0x15bb92bd3b6f163eull},
+        {examples / "eec5_four_bank.bin", "four banks by signature", 0x38000,
+         0xf606c6c07a6f9aa6ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        if (!fileExists(c.file))
+            continue; // the shared real images may be absent; the examples never are
+        const Result<Bytes> file = readFileBytes(c.file);
+        ASSERT_TRUE(file);
+        const NormalizedImage result = NormalizeBanks(*file);
+        ASSERT_TRUE(result.rearranged);
+        EXPECT_EQ(result.rule, c.rule);
+        ASSERT_EQ(result.imageLength, c.imageLength);
+        EXPECT_EQ(fnv1a(result.image.data(), result.imageLength), c.fingerprint);
+    }
+}
+
+// The NGIC9 family: bank 0 carries bank 9's vector table and bank 8 another one, so the
+// signatures miss banks 0 and 8; the blocks are placed by position, as CBR2's are by signature.
+TEST(BankLayoutRealImage, NGIC9FourBlocksByPosition) {
+    const Bytes file = readRealImage("12AF_NGIC9A5.256k.bin");
+    if (file.empty())
+        GTEST_SKIP() << "12AF_NGIC9A5.256k.bin not available";
+    EXPECT_EQ(FindBank(file, 0, 4), -1);
+    EXPECT_EQ(FindBank(file, 8, 4), -1);
+    const NormalizedImage result = NormalizeBanks(file);
+    ASSERT_TRUE(result.rearranged);
+    EXPECT_EQ(result.rule, "64 KB blocks of banks 0, 1, 8, 9");
+    ASSERT_EQ(result.imageLength, kFourBankLength);
+    EXPECT_TRUE(regionIs(result.image, 0x00000, file, 0x22000, 0xE000));
+    EXPECT_TRUE(regionIs(result.image, 0x0E000, file, 0x12000, 0xE000));
+    EXPECT_TRUE(regionIs(result.image, 0x1C000, file, 0x02000, 0xE000));
+    EXPECT_TRUE(regionIs(result.image, 0x2A000, file, 0x32000, 0xE000));
+    // Bank 8 at CPU 0x2060: levels and calibrations, then the calibration pointers.
+    EXPECT_EQ(result.image[0x60], 0x08);
+    EXPECT_EQ(result.image[0x61], 0x01);
+    const std::uint16_t pointers[] = {0x2060, 0x26DC, 0x3518, 0x497E,
+                                      0x5178, 0x58CA, 0x5D2C, 0x7ED6};
     for (std::size_t i = 0; i < 8; ++i) {
         const std::size_t at = 0x62 + 2 * i;
         EXPECT_EQ(result.image[at] | (result.image[at + 1] << 8), pointers[i]) << i;

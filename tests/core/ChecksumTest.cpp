@@ -84,6 +84,9 @@ const RealCase kRealCases[] = {
     {"A1C.bin", ChecksumKind::EecIv, "checksum OK (2000\u2013BFFF)", 0x000A, 0x2410},
     // CBR2: the calibration pointers point into bank 1 (slot 1), 2444 the second of them.
     {"CBR2.bin", ChecksumKind::EecV, "checksum OK (banks 8,1,0,9)", 0xE004, 0xE000 + 0x0444},
+    // NGIC9: the second calibration pointer is 26DC, in bank 1.
+    {"12AF_NGIC9A5.256k.bin", ChecksumKind::EecVAu, "checksum OK (banks 8,1,0,9 AU)", 0xE004,
+     0xE000 + 0x06DC},
 };
 
 TEST(ChecksumRealImages, AreRecognisedWithTheirRanges) {

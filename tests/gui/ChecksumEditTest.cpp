@@ -102,6 +102,17 @@ const std::vector<RealBin>& realBins() {
          0xE004,
          "checksum OK (banks 8,1,0,9)",
          {{0x00000, 0x0E000}, {0x0E000, 0x1A000}, {0x1C000, 0x2A000}, {0x2A000, 0x37F00}}},
+        // NGIC9 (Australian Falcon): a byte of the calibration behind pointer 26DC in bank 1;
+        // its banks are placed by position and summed by the family's own ranges.
+        {"12AF_NGIC9A5.256k.bin",
+         "NGIC9",
+         {"cal_byte", "E6E0", "1", "0", "0", "0", "0", "1", "1", "", "", "", "", "", "", "Table",
+          "1", "1", "1"},
+         "10", // was 0x28
+         {{0xE6E0, 10}},
+         0xE004,
+         "checksum OK (banks 8,1,0,9 AU)",
+         {{0x00000, 0x0DF00}, {0x0E000, 0x1A000}, {0x1C000, 0x28000}, {0x2A000, 0x36000}}},
     };
     return bins;
 }

@@ -117,6 +117,29 @@ std::size_t repeatedChipBankBlock(std::span<const std::uint8_t> file) {
     return 0;
 }
 
+// A 256 KB file of four 64 KB blocks whose first 8 KB are erased, bank 1's head at 0x12000
+// and a bank entry at 0x2000 of the other three blocks.
+bool isBlockedFourBankFile(std::span<const std::uint8_t> file) {
+    if (file.size() != 4 * kBlock64k)
+        return false;
+    for (std::size_t block = 0; block < file.size(); block += kBlock64k) {
+        const auto erased = file.subspan(block, kBankAddressBase);
+        if (!std::all_of(erased.begin(), erased.end(),
+                         [](std::uint8_t byte) { return byte == kErasedByte; }))
+            return false;
+    }
+    return matchesAt(file, 0x12000, kBank1Pattern) && blockHoldsBankEntry(file, 0x00000) &&
+           blockHoldsBankEntry(file, 0x20000) && blockHoldsBankEntry(file, 0x30000);
+}
+
+// A 224 KB file holding banks 8, 1, 0, 9 in their slots: bank entries at the start of slots
+// 0, 2 and 3, bank 1's head at the start of slot 1.
+bool isSlotOrderFourBankFile(std::span<const std::uint8_t> file) {
+    return file.size() == kFourBankLength && matchesAt(file, slotOffset(0), kBankEntry) &&
+           matchesAt(file, slotOffset(1), kBank1Pattern) &&
+           matchesAt(file, slotOffset(2), kBankEntry) && matchesAt(file, slotOffset(3), kBankEntry);
+}
+
 } // namespace
 
 long FindBank(std::span<const std::uint8_t> file, int bank, int bankCount) {
@@ -210,8 +233,9 @@ NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file) {
     // The result has the size of an image array: the file's length plus the slack, all of
     // it erased memory until a rule writes it. Every layout below fits in it.
     Bytes image(length + kImageSlack, kErasedByte);
-    auto finish = [&](std::uint32_t imageLength) {
+    auto finish = [&](std::uint32_t imageLength, const char* rule) {
         result.rearranged = true;
+        result.rule = rule;
         result.image = std::move(image);
         result.imageLength = imageLength;
         return std::move(result);
@@ -232,7 +256,7 @@ NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file) {
                          kSlotSize);
             copyFromFile(file, static_cast<std::size_t>(bank9), result, image, slotOffset(3),
                          kSlotSize);
-            return finish(kFourBankLength);
+            return finish(kFourBankLength, "four banks by signature");
         }
     }
 
@@ -244,7 +268,7 @@ NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file) {
                      kSlotSize);
         copyFromFile(file, static_cast<std::size_t>(bank1), result, image, slotOffset(1),
                      kSlotSize);
-        return finish(kTwoBankLength);
+        return finish(kTwoBankLength, "two banks by signature");
     }
 
     // 3. A chip dump that repeats one 64 KB block.
@@ -252,7 +276,7 @@ NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file) {
         length <= kMaxLayoutFileLength && isRepeatedChipImage(file)) {
         copyFromFile(file, repeatedChipBankBlock(file) + kBankAddressBase, result, image, 0,
                      kSlotSize);
-        return finish(kSlotSize);
+        return finish(kSlotSize, "repeated 64 KB chip image");
     }
 
     // 4. The layout code and the WDS test decide; the cases exclude one another, but they
@@ -260,16 +284,19 @@ NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file) {
     const int banks = CountBanks(file);
     const bool wds = is_wds(file);
     std::optional<std::uint32_t> imageLength;
+    const char* rule = "";
 
     // a. One 64 KB bank: its CPU range 0x2000..0xFFFF.
     if (banks == 1 && length == kBlock64k) {
         copyFromFile(file, kBankAddressBase, result, image, 0, kSlotSize);
         imageLength = kSlotSize;
+        rule = "one 64 KB bank";
     }
     // b. One bank stored as its 56 KB (or unknown and small): the file, padded to 56 KB.
     if ((banks == 1 && length != kBlock64k) || (banks == 0 && length <= kSlotSize)) {
         copyFromFile(file, 0, result, image, 0, std::max<std::size_t>(length, kSlotSize));
         imageLength = kSlotSize;
+        rule = "one bank padded to 56 KB";
     }
     // c. WDS two-bank file of 0x16000 bytes.
     if (banks == 2 && wds && length == 0x16000) {
@@ -277,6 +304,7 @@ NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file) {
         copyFromFile(file, 0, result, image, 0xE000, 0x8000);
         fillImage(image, 0x16000, 0x1C000, 0x7F);
         imageLength = kTwoBankLength;
+        rule = "WDS two banks of 0x16000 bytes";
     }
     // d. WDS two-bank file of another length: its two 56 KB halves exchanged.
     if (banks == 2 && wds && length != 0x16000) {
@@ -284,11 +312,13 @@ NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file) {
         copyFromFile(file, 0xE000, result, image, 0, kSlotSize);
         copyFromFile(file, 0, result, image, 0xE000, kSlotSize);
         imageLength = kTwoBankLength;
+        rule = "WDS two banks";
     }
     // e. Two banks already in slot order.
     if (banks == 2 && !wds && length == kTwoBankLength) {
         copyFromFile(file, 0, result, image, 0, kTwoBankLength);
         imageLength = kTwoBankLength;
+        rule = "two banks in slot order";
     }
     // f. WDS four-bank file.
     if (banks == 4 && wds) {
@@ -298,6 +328,7 @@ NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file) {
         copyFromFile(file, 0x1A000, result, image, slotOffset(3), kSlotSize);
         copyFromFile(file, 0x28000, result, image, slotOffset(0), kSlotSize);
         imageLength = kFourBankLength;
+        rule = "WDS four banks";
     }
     // g. Four 64 KB blocks holding banks 9, 1, 8, 0.
     if (banks == 4 && length == 0x40000 && !wds) {
@@ -306,15 +337,35 @@ NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file) {
         copyFromFile(file, 0x20000, result, image, slotOffset(0), kSlotSize);
         copyFromFile(file, 0x30000, result, image, slotOffset(2), kSlotSize);
         imageLength = kFourBankLength;
+        rule = "64 KB blocks of banks 9, 1, 8, 0";
     }
     // h. Four banks already in slot order, with a tail.
     if (banks == 4 && length > kFourBankLength && length < 0x40000 && !wds) {
         copyFromFile(file, 0, result, image, 0, kFourBankLength);
         imageLength = kFourBankLength;
+        rule = "four banks in slot order";
     }
 
     if (imageLength)
-        return finish(*imageLength);
+        return finish(*imageLength, rule);
+
+    // 5. Four 64 KB blocks holding banks 0, 1, 8, 9, each bank at block offset 0x2000 behind
+    //    8 KB of erased memory. Some EEC-V families carry vector tables that none of the
+    //    signatures above match, so their banks are recognised by position alone; only a
+    //    file that no other rule placed is tried (here and in 6), so every layout above stays
+    //    as it was.
+    if (isBlockedFourBankFile(file)) {
+        copyFromFile(file, 0x22000, result, image, slotOffset(0), kSlotSize);
+        copyFromFile(file, 0x12000, result, image, slotOffset(1), kSlotSize);
+        copyFromFile(file, 0x02000, result, image, slotOffset(2), kSlotSize);
+        copyFromFile(file, 0x32000, result, image, slotOffset(3), kSlotSize);
+        return finish(kFourBankLength, "64 KB blocks of banks 0, 1, 8, 9");
+    }
+    // 6. Such a bin as the editor saves it: its four banks in slot order.
+    if (isSlotOrderFourBankFile(file)) {
+        copyFromFile(file, 0, result, image, 0, kFourBankLength);
+        return finish(kFourBankLength, "four banks in slot order by position");
+    }
     return result;
 }
 

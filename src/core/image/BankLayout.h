@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace calvane {
@@ -46,6 +47,9 @@ struct NormalizedImage {
     // When rearranged: imageLength meaningful bytes (bytes past the file's end are 0xFF).
     Bytes image;
     std::uint32_t imageLength = 0;
+    // Which layout rule placed the banks ("none" when nothing was rearranged), so that a user
+    // with an odd file can tell how it was read.
+    std::string rule = "none";
     // When rearranged: the file bytes each rule copied, in the order written (a later run
     // overwrites an earlier one), so that a change in the image can be carried back to the
     // file.

@@ -20,6 +20,8 @@ constexpr std::uint32_t kEecIvCorrection = 0x200A - kBankBase;
 
 // EEC-V: per slot (banks 8, 1, 0, 9) the CPU address of the last byte summed.
 constexpr std::array<std::uint32_t, 4> kEecVEnds = {0xFFFF, 0xDFFF, 0xFFFF, 0xFEFF};
+// EEC-V AU: the same slots with shorter ranges.
+constexpr std::array<std::uint32_t, 4> kEecVAuEnds = {0xFEFF, 0xDFFF, 0xDFFF, 0xDFFF};
 constexpr std::uint32_t kEecVCorrection = kSlotSize * 1 + (0x2004 - kBankBase);
 
 struct ImageRange {
@@ -41,14 +43,15 @@ ImageRange slotRange(int slot, std::uint32_t lastAddress) {
 std::uint16_t ruleSum(std::span<const std::uint8_t> image, const ChecksumRule& rule) {
     if (rule.kind == ChecksumKind::EecIv)
         return wordSum(image, slotRange(0, rule.lastAddress));
+    const auto& ends = rule.kind == ChecksumKind::EecVAu ? kEecVAuEnds : kEecVEnds;
     std::uint16_t sum = 0;
     for (int slot = 0; slot < 4; ++slot)
-        sum = static_cast<std::uint16_t>(sum + wordSum(image, slotRange(slot, kEecVEnds[slot])));
+        sum = static_cast<std::uint16_t>(sum + wordSum(image, slotRange(slot, ends[slot])));
     return sum;
 }
 
 std::uint32_t correctionOffset(ChecksumKind kind) {
-    return kind == ChecksumKind::EecV ? kEecVCorrection : kEecIvCorrection;
+    return kind == ChecksumKind::EecIv ? kEecIvCorrection : kEecVCorrection;
 }
 
 std::string rangeText(const ChecksumRule& rule) {
@@ -57,6 +60,8 @@ std::string rangeText(const ChecksumRule& rule) {
         return hexAddr(kBankBase) + "\u2013" + hexAddr(rule.lastAddress);
     case ChecksumKind::EecV:
         return "banks 8,1,0,9";
+    case ChecksumKind::EecVAu:
+        return "banks 8,1,0,9 AU";
     case ChecksumKind::None:
         break;
     }
@@ -75,6 +80,8 @@ std::string checksumRuleName(ChecksumKind kind) {
         return "EEC-IV";
     case ChecksumKind::EecV:
         return "EEC-V";
+    case ChecksumKind::EecVAu:
+        return "EEC-V AU";
     case ChecksumKind::None:
         break;
     }
@@ -89,6 +96,7 @@ bool checksumRuleFits(const ChecksumRule& rule, std::span<const std::uint8_t> im
     case ChecksumKind::EecIv:
         return image.size() == kSlotSize && isEecIvEnd(rule.lastAddress);
     case ChecksumKind::EecV:
+    case ChecksumKind::EecVAu:
         return image.size() == kFourBankLength;
     case ChecksumKind::None:
         break;
@@ -97,9 +105,11 @@ bool checksumRuleFits(const ChecksumRule& rule, std::span<const std::uint8_t> im
 }
 
 ChecksumStatus recogniseChecksum(std::span<const std::uint8_t> image, bool banksInSlots) {
-    const ChecksumRule eecV{ChecksumKind::EecV, 0};
-    if (checksumRuleFits(eecV, image, banksInSlots) && ruleSum(image, eecV) == 0)
-        return checksumStatus(image, eecV);
+    for (ChecksumKind kind : {ChecksumKind::EecV, ChecksumKind::EecVAu}) {
+        const ChecksumRule eecV{kind, 0};
+        if (checksumRuleFits(eecV, image, banksInSlots) && ruleSum(image, eecV) == 0)
+            return checksumStatus(image, eecV);
+    }
     for (std::uint32_t end : kEecIvEnds) {
         const ChecksumRule eecIv{ChecksumKind::EecIv, end};
         if (checksumRuleFits(eecIv, image, banksInSlots) && ruleSum(image, eecIv) == 0)

@@ -8,7 +8,8 @@
 // strategy (0x9FFF, 0xBFFF, 0xDFFF or 0xFFFF); the correction word is at CPU 0x200A, image
 // offset 0x000A. EEC-V (four banks in slots 8, 1, 0, 9): bank 8 0x2000-0xFFFF, bank 1
 // 0x2000-0xDFFF, bank 0 0x2000-0xFFFF and bank 9 0x2000-0xFEFF together; the correction word
-// is at bank 1 CPU 0x2004, image offset 0xE004.
+// is at bank 1 CPU 0x2004, image offset 0xE004. EEC-V AU (the Australian Falcon family, same
+// slots): bank 8 0x2000-0xFEFF and banks 1, 0 and 9 0x2000-0xDFFF; the same correction word.
 //
 // The rule is recognised on the bin as opened (its sum must be 0 there) and then kept: an
 // image whose rule was not recognised is never touched.
@@ -24,7 +25,7 @@
 
 namespace calvane {
 
-enum class ChecksumKind { None, EecIv, EecV };
+enum class ChecksumKind { None, EecIv, EecV, EecVAu };
 
 struct ChecksumRule {
     ChecksumKind kind = ChecksumKind::None;
@@ -36,18 +37,19 @@ struct ChecksumRule {
 // What the editor shows and the command line prints about an image's checksum.
 struct ChecksumStatus {
     ChecksumRule rule;
-    // "2000–9FFF" for EEC-IV, "banks 8,1,0,9" for EEC-V, empty without a rule.
+    // "2000–9FFF" for EEC-IV, "banks 8,1,0,9" for EEC-V, "banks 8,1,0,9 AU" for EEC-V AU,
+    // empty without a rule.
     std::string range;
     // Image offset of the correction word (meaningful with a rule).
     std::uint32_t correctionOffset = 0;
     bool sumIsZero = false;
 };
 
-// "EEC-IV", "EEC-V" or "none".
+// "EEC-IV", "EEC-V", "EEC-V AU" or "none".
 std::string checksumRuleName(ChecksumKind kind);
 
 // Whether the rule can apply to an image of this shape: EEC-IV needs one bank in its slot,
-// EEC-V four banks in the slot layout.
+// EEC-V and EEC-V AU four banks in the slot layout.
 bool checksumRuleFits(const ChecksumRule& rule, std::span<const std::uint8_t> image,
                       bool banksInSlots);
 
