@@ -150,12 +150,13 @@ Status likeProcessors(ReportRun& run) {
         LikeProcessorsInFolder(run.bytes(), searched, run.cli.settings.byteConfigMain()));
 }
 
-// The other bin is loaded as the editor loads the open one, so both are in slot layout.
+// The other bin is loaded as the editor loads the open one, so both are in slot layout; the
+// padding of a short file is left out of the compare.
 Status byteCompare(ReportRun& run) {
     auto other = loadBin(run.cli, fullPath(run.required("--other")));
     if (!other)
         return other.status();
-    return run.write(ByteCompare(run.bytes(), other->imageBytes(), run.def));
+    return run.write(ByteCompare(run.image.filledBytes(), other->filledBytes(), run.def));
 }
 
 // The editor writes nothing when the definition has no maf_transfer_function row; here the

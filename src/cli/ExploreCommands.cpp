@@ -95,8 +95,9 @@ int runAutoDefCommand(const Words& words) {
     DefLinkList links;
     if (const Status loaded = links.LoadLinkList(linkFile); !loaded)
         return fail(loaded.message());
-    const auto run = runAutoDef(fullPath(args.positional()[0]), fullPath(args.positional()[1]),
-                                links, blockSensitivity(cli.settings));
+    const auto run =
+        runAutoDef(fullPath(args.positional()[0]), fullPath(args.positional()[1]), links,
+                   blockSensitivity(cli.settings), cli.settings.byteConfigMain());
     if (!run)
         return fail(run.message());
     std::cout << run->reportFile.string() << '\n' << run->defFile.string() << '\n';

@@ -200,6 +200,34 @@ TEST(BinImageLoad, EmptyFile) {
     EXPECT_TRUE(allBytesAre(image.asOpened(), 0, kImageSlack, 0xFF));
 }
 
+// The image up to the last byte the file supplied: the padding of a short file is left out,
+// a layout the file fills is whole.
+TEST(BinImageLoad, FilledBytesEndWhereTheFilesBytesEnd) {
+    const Bytes chip = makeFile(0x10000);
+    Bytes repeated = chip;
+    repeated.insert(repeated.end(), chip.begin(), chip.end());
+    const struct {
+        const char* what;
+        Bytes file;
+        std::size_t filled;
+    } cases[] = {
+        {"0 bytes", Bytes{}, 0},
+        {"256 bytes", makeFile(256), 256},
+        {"40 KB", makeFile(40 * 1024), 40 * 1024},
+        {"56 KB", makeFile(0xE000), 0xE000},
+        {"one 64 KB bank", makeFile(0x10000), 0xE000},
+        {"a chip repeated", repeated, 0xE000},
+        {"four banks", fourBankFile(), 0x38000},
+        {"no layout", makeFile(0x20000), 0x20000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BinImage image = BinImage::fromFileBytes(c.file, "a.bin", kByteOrderFord);
+        EXPECT_EQ(image.filledBytes().size(), c.filled);
+        EXPECT_EQ(image.filledBytes().data(), image.imageBytes().data());
+    }
+}
+
 TEST(BinImageLoad, FromPath) {
     TempDir dir;
     const fs::path path = dir.path() / "MYCAR.BIN";

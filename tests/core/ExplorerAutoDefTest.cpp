@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,12 @@ TEST(ExplorerAutoDef, SensitivitiesComeFromTheSetupValuesAndNeverMakeAnEmptyBloc
               (std::vector<int>{1, 3, 1}));
 }
 
+// The files and the definition of one run.
+struct PortedRowsOnDisk {
+    explorer::AutoDefOutcome outcome;
+    DefFile source;
+};
+
 // The whole command on files: bins, a definition and the link list in a folder.
 class ExplorerAutoDefFiles : public ::testing::Test {
 protected:
@@ -198,7 +205,7 @@ protected:
 };
 
 TEST_F(ExplorerAutoDefFiles, TheReportGoesBesideTheOtherBinAndAutoGenBesideTheDefinition) {
-    const auto run = explorer::runAutoDef(binPath, otherPath, links, {});
+    const auto run = explorer::runAutoDef(binPath, otherPath, links, {}, kByteOrderFord);
     ASSERT_TRUE(run) << run.message();
     EXPECT_FALSE(run->cancelled);
     EXPECT_EQ(run->reportFile, dir / "a9l_2.TXT");
@@ -222,8 +229,8 @@ TEST_F(ExplorerAutoDefFiles, TheReportGoesBesideTheOtherBinAndAutoGenBesideTheDe
 
 TEST_F(ExplorerAutoDefFiles, ACancelledRunLeavesTheEarlierFilesAsTheyWere) {
     writeBytes(autoGenPath, {'o', 'l', 'd'});
-    const auto run =
-        explorer::runAutoDef(binPath, otherPath, links, {}, [](int, int) { return false; });
+    const auto run = explorer::runAutoDef(binPath, otherPath, links, {}, kByteOrderFord,
+                                          [](int, int) { return false; });
     ASSERT_TRUE(run) << run.message();
     EXPECT_TRUE(run->cancelled);
     EXPECT_EQ(readBytes(autoGenPath), (std::vector<unsigned char>{'o', 'l', 'd'}));
@@ -231,11 +238,147 @@ TEST_F(ExplorerAutoDefFiles, ACancelledRunLeavesTheEarlierFilesAsTheyWere) {
 }
 
 TEST_F(ExplorerAutoDefFiles, ABinWithoutALinkOrAMissingOtherBinIsRefused) {
-    const auto unlinked = explorer::runAutoDef(otherPath, binPath, links, {});
+    const auto unlinked = explorer::runAutoDef(otherPath, binPath, links, {}, kByteOrderFord);
     ASSERT_FALSE(unlinked);
     EXPECT_NE(unlinked.message().find(otherPath.string()), std::string::npos);
-    EXPECT_FALSE(explorer::runAutoDef(binPath, dir / "none.bin", links, {}));
+    EXPECT_FALSE(explorer::runAutoDef(binPath, dir / "none.bin", links, {}, kByteOrderFord));
     EXPECT_FALSE(fileExists(autoGenPath));
+}
+
+// The bundled examples and their copies in other file layouts: the definitions' addresses
+// are image offsets, so a copy of any layout holds every tag at its own address.
+class ExplorerAutoDefLayouts : public ::testing::Test {
+protected:
+    static Bytes example(const char* name) {
+        return readBytes(std::filesystem::path(CALVANE_SOURCE_DIR) / "examples/bins" / name);
+    }
+
+    std::filesystem::path place(const std::string& name, const Bytes& bytes) {
+        writeBytes(dir / name, bytes);
+        return dir / name;
+    }
+
+    // Links bin to a copy of a bundled definition and ports it to other.
+    PortedRowsOnDisk port(const std::filesystem::path& bin, const std::filesystem::path& other,
+                          const char* definition) {
+        const std::filesystem::path def = dir / definition;
+        std::filesystem::copy_file(std::filesystem::path(CALVANE_SOURCE_DIR) /
+                                       "examples/definitions" / definition,
+                                   def, std::filesystem::copy_options::overwrite_existing);
+        DefLinkList links;
+        links.addLinkRow(bin.string(), def.string());
+        auto run = explorer::runAutoDef(bin, other, links, {}, kByteOrderFord);
+        EXPECT_TRUE(run) << run.message();
+        auto source = readDefinitionFile(def);
+        EXPECT_TRUE(source) << source.message();
+        return {run ? std::move(*run) : explorer::AutoDefOutcome{},
+                source ? std::move(*source) : DefFile{}};
+    }
+
+    TempDir dir;
+};
+
+// How the ported rows of an identical copy stand against the definition, as "NAME@ADDR":
+// tags holding bytes in the image without a row at their own address, and rows put anywhere
+// else. Rows that hold no bytes are not searched.
+struct OwnAddresses {
+    std::vector<std::string> missing;
+    std::vector<std::string> elsewhere;
+};
+
+OwnAddresses ownAddresses(const PortedRowsOnDisk& ported, std::size_t imageLength) {
+    std::set<std::pair<std::string, std::uint32_t>> own;
+    OwnAddresses result;
+    for (int r = 1; r <= ported.source.tagCount(); ++r) {
+        const TagDef tag = ported.source.readTagFields(r);
+        own.emplace(tag.name, tag.addr);
+    }
+    std::set<std::pair<std::string, std::uint32_t>> found;
+    for (int r = 1; r <= ported.outcome.def.tagCount(); ++r) {
+        const TagDef row = ported.outcome.def.readTagFields(r);
+        found.emplace(row.name, row.addr);
+        if (!own.count({row.name, row.addr}))
+            result.elsewhere.push_back(row.name + "@" + hexAddr(row.addr));
+    }
+    for (int r = 1; r <= ported.source.tagCount(); ++r) {
+        const TagDef tag = ported.source.readTagFields(r);
+        const bool holdsBytes =
+            tag.rows > 0 && tag.cols > 0 && tag.addr + tag.extent() <= imageLength;
+        if (holdsBytes && !found.count({tag.name, tag.addr}))
+            result.missing.push_back(tag.name + "@" + hexAddr(tag.addr));
+    }
+    return result;
+}
+
+void expectEveryTagAtItsOwnAddressOnly(const PortedRowsOnDisk& ported, std::size_t imageLength) {
+    const OwnAddresses found = ownAddresses(ported, imageLength);
+    EXPECT_EQ(found.missing, std::vector<std::string>{});
+    EXPECT_EQ(found.elsewhere, std::vector<std::string>{});
+    EXPECT_EQ(ported.outcome.def.tagCount(), ported.source.tagCount());
+}
+
+TEST_F(ExplorerAutoDefLayouts, EveryFileOfOneBankPortsEveryTagToItsOwnAddress) {
+    const Bytes bank = example("eec4_a9l.bin");
+    ASSERT_EQ(bank.size(), 0xE000u);
+    // The 64 KB chip holds the bank at 0x2000 behind 8 KB of erased memory; the 256 KB dump
+    // repeats the chip four times.
+    Bytes chip(0x2000, 0xFF);
+    chip.insert(chip.end(), bank.begin(), bank.end());
+    Bytes dump;
+    for (int copy = 0; copy < 4; ++copy)
+        dump.insert(dump.end(), chip.begin(), chip.end());
+    const std::vector<std::filesystem::path> files = {
+        place("a9l_56k.bin", bank), place("a9l_64k.bin", chip), place("a9l_256k.bin", dump),
+        place("a9l_bundled_64k.bin", example("eec4_a9l_64k.bin"))};
+    for (const auto& from : files)
+        for (const auto& to : files) {
+            SCOPED_TRACE(from.filename().string() + " to " + to.filename().string());
+            expectEveryTagAtItsOwnAddressOnly(port(from, to, "A9L.def"), 0xE000);
+        }
+}
+
+TEST_F(ExplorerAutoDefLayouts, AFourBankBinAndItsCopyPortEveryTagToItsOwnAddress) {
+    const auto bin = place("eec5_four_bank.bin", example("eec5_four_bank.bin"));
+    const auto copy = place("eec5_four_bank_copy.bin", example("eec5_four_bank.bin"));
+    const PortedRowsOnDisk ported = port(bin, copy, "QZX41.def");
+    expectEveryTagAtItsOwnAddressOnly(ported, 0x38000);
+    // The report speaks of image addresses too: every distance is 0.
+    const Bytes report = readBytes(ported.outcome.reportFile);
+    const std::string text(report.begin(), report.end());
+    EXPECT_NE(text.find("addr="), std::string::npos);
+    for (std::size_t at = text.find("addr="); at != std::string::npos;
+         at = text.find("addr=", at + 1))
+        EXPECT_EQ(text.substr(text.find("  ", at), 5), "  0-\n") << text.substr(at, 30);
+}
+
+// A real four-bank bin (banks 0, 1, 8, 9 as 64 KB blocks) and its copy: the calibration
+// pointer table in bank 8 and a block of each calibration it points to in bank 1, at their
+// image addresses.
+TEST_F(ExplorerAutoDefLayouts, ARealFourBankBinAndItsCopyPortEveryTagToItsOwnAddress) {
+    const std::filesystem::path real = std::filesystem::path(CALVANE_REALDATA_DIR) / "CBR2.bin";
+    if (!fileExists(real))
+        GTEST_SKIP() << "real images not available";
+    const auto bin = place("cbr2.bin", readBytes(real));
+    const auto copy = place("cbr2_copy.bin", readBytes(real));
+    DefFile def =
+        makeDef({{.name = "cal_pointers", .addr = "62", .size = 2, .cols = 8, .type = "Table"}});
+    for (const std::uint32_t pointer : {0x2444, 0x26E6, 0x3896, 0x44AA, 0x536C, 0x593A, 0x75C8}) {
+        TextGrid::Row row = def.cells().row(1);
+        row[colNAME] = "cal_" + hexAddr(pointer);
+        row[colADDR] = hexAddr(0xE000 + pointer - 0x2000); // bank 1's slot
+        row[colROWS] = "8";
+        def.cells().appendRow(std::move(row));
+    }
+    def.rebuildIndexes();
+    const std::filesystem::path defPath = dir / "cbr2.def";
+    ASSERT_TRUE(SaveDefFile(def, defPath));
+    DefLinkList links;
+    links.addLinkRow(bin.string(), defPath.string());
+    auto run = explorer::runAutoDef(bin, copy, links, {}, kByteOrderFord);
+    ASSERT_TRUE(run) << run.message();
+    auto source = readDefinitionFile(defPath);
+    ASSERT_TRUE(source) << source.message();
+    expectEveryTagAtItsOwnAddressOnly({std::move(*run), std::move(*source)}, 0x38000);
 }
 
 } // namespace

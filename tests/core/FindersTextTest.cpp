@@ -4,6 +4,7 @@
 #include "analysis/ByteCompare.h"
 #include "analysis/FindTxt.h"
 #include "support/RealImages.h"
+#include "util/Format.h"
 
 #include <gtest/gtest.h>
 
@@ -63,15 +64,46 @@ TEST(ByteCompare, ListsEachDifferingByteWithTheFirstTagThatHoldsIt) {
                                      " Addr: 0003F From: FF To: 00 Unknown Tag\n");
 }
 
-TEST(ByteCompare, ComparesOnlyTheLengthBothImagesHave) {
+TEST(ByteCompare, ComparesOnlyTheLengthBothImagesHaveAndSaysByHowMuchTheyDiffer) {
     Bytes shorter(0x12, 0x00);
     Bytes longer(0x40, 0x00);
     shorter[0x11] = 0x22;
     longer[0x30] = 0x99; // beyond the shorter image: never listed
-    const std::string line = " Addr: 00011 From: 22 To: 00 idle_rpm_neutral\n";
-    EXPECT_EQ(compare(shorter, longer), line);
-    EXPECT_EQ(compare(longer, shorter), " Addr: 00011 From: 00 To: 22 idle_rpm_neutral\n");
-    EXPECT_EQ(compare(Bytes{}, longer), "");
+    EXPECT_EQ(compare(shorter, longer), "Lengths differ: this image holds 18 bytes, the other 64 "
+                                        "(46 more); only the first 18 bytes are compared\n"
+                                        " Addr: 00011 From: 22 To: 00 idle_rpm_neutral\n");
+    EXPECT_EQ(compare(longer, shorter), "Lengths differ: this image holds 64 bytes, the other 18 "
+                                        "(46 fewer); only the first 18 bytes are compared\n"
+                                        " Addr: 00011 From: 00 To: 22 idle_rpm_neutral\n");
+    EXPECT_EQ(compare(Bytes{}, longer), "Lengths differ: this image holds 0 bytes, the other 64 "
+                                        "(64 more); only the first 0 bytes are compared\n");
+}
+
+// The second bin as a file of 256 bytes: its image is padded to 56 KB, and only the 256 bytes
+// the file holds are compared, not the padding.
+TEST(ByteCompare, ARealBinAgainstItsFirst256BytesComparesThose256Bytes) {
+    const std::optional<BinImage> a9l = test::loadRealImage("A9L.BIN");
+    if (!a9l)
+        GTEST_SKIP() << "real images not available";
+    const auto file = readFileBytes(fs::path(CALVANE_REALDATA_DIR) / "A9L.BIN");
+    ASSERT_TRUE(file);
+    const BinImage cut =
+        BinImage::fromFileBytes(std::span(*file).first(256), "cut.bin", kByteOrderFord);
+    ASSERT_EQ(cut.imageLength(), 0xE000u);
+    EXPECT_EQ(cut.filledBytes().size(), 256u);
+    const DefFile none;
+    EXPECT_EQ(analysis::ByteCompare(a9l->filledBytes(), cut.filledBytes(), none).text,
+              "Lengths differ: this image holds 57344 bytes, the other 256 (57088 fewer); only "
+              "the first 256 bytes are compared\n");
+    // A changed byte among the 256 is still listed after the note.
+    Bytes changed(file->begin(), file->begin() + 256);
+    changed[0xFF] ^= 0x01;
+    const BinImage edited = BinImage::fromFileBytes(changed, "cut.bin", kByteOrderFord);
+    EXPECT_EQ(analysis::ByteCompare(edited.filledBytes(), a9l->filledBytes(), none).text,
+              strprintf("Lengths differ: this image holds 256 bytes, the other 57344 (57088 "
+                        "more); only the first 256 bytes are compared\n"
+                        " Addr: 000FF From: %02X To: %02X Unknown Tag\n",
+                        changed[0xFF], (*file)[0xFF]));
 }
 
 TEST(ByteCompare, ATagThatRunsPastTheImageStillNamesItsBytesInside) {
@@ -102,8 +134,11 @@ TEST(ByteCompare, ARealEecvImageAgainstAnEecivOneDiffersOnlyWithinTheShorterImag
             cbr2->imageBytes(), a9l->imageBytes(),
             makeDef({{.name = "whole_bank", .addr = "0", .rows = 0xE0, .cols = 0x100}}))
             .text;
+    const std::string note = "Lengths differ: this image holds 229376 bytes, the other 57344 "
+                             "(172032 fewer); only the first 57344 bytes are compared\n";
+    ASSERT_EQ(text.substr(0, note.size()), note);
     std::size_t lines = 0;
-    for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+    for (std::size_t at = note.size(); at < text.size(); at = text.find('\n', at) + 1) {
         const std::string line = text.substr(at, text.find('\n', at) - at);
         EXPECT_LT(std::stoul(line.substr(7, 5), nullptr, 16), 0xE000u) << line;
         EXPECT_EQ(line.substr(line.size() - 11), " whole_bank") << line;

@@ -1,5 +1,6 @@
 #include "explorer/AutoDef.h"
 
+#include "image/BinImage.h"
 #include "util/Format.h"
 
 #include <algorithm>
@@ -128,12 +129,14 @@ std::string timeLines(std::time_t start, std::time_t end) {
 
 Result<AutoDefOutcome> runAutoDef(const std::filesystem::path& binPath,
                                   const std::filesystem::path& otherPath, const DefLinkList& links,
-                                  const BlockSensitivity& sensitivity,
+                                  const BlockSensitivity& sensitivity, int byteConfig,
                                   const AutoDefProgress& progress) {
-    auto bin = readFileBytes(binPath);
+    // A definition's addresses are offsets into the editor's image, so both bins are searched
+    // as the editor holds them: in the slot layout, in the byte order set.
+    auto bin = BinImage::load(binPath, byteConfig);
     if (!bin)
         return bin.status();
-    auto other = readFileBytes(otherPath);
+    auto other = BinImage::load(otherPath, byteConfig);
     if (!other)
         return other.status();
     const std::string linked = links.FindLinkedDef(binPath.string());
@@ -147,7 +150,8 @@ Result<AutoDefOutcome> runAutoDef(const std::filesystem::path& binPath,
     outcome.reportFile = std::filesystem::path(otherPath).replace_extension(".TXT");
     outcome.defFile = std::filesystem::path(linked).parent_path() / kAutoGenDefName;
     const std::time_t start = std::time(nullptr);
-    PortedRows ported = portByBlocks(*bin, binPath, *other, otherPath, *def, sensitivity, progress);
+    PortedRows ported = portByBlocks(bin->filledBytes(), binPath, other->filledBytes(), otherPath,
+                                     *def, sensitivity, progress);
     outcome.cancelled = ported.cancelled;
     outcome.def = std::move(ported.def);
     if (outcome.cancelled)

@@ -46,10 +46,12 @@ PortedRows portByBlocks(ImageBytes bin, const std::filesystem::path& binPath, Im
 // "Start    : ", "End      : " and "Read Time: " lines of a run.
 std::string timeLines(std::time_t start, std::time_t end);
 
-// The whole command as the window runs it: both bins read from disk, the bin's definition
-// found in the link list, the report written as the other bin's path with extension ".TXT"
-// and "auto_gen.def" beside the definition. Both files are written only when the run
-// completes; a cancelled run leaves any earlier files as they were.
+// The whole command as the window runs it: both bins loaded as the editor loads them (slot
+// layout, byteConfig), so the rows carry image addresses as the definition does; the padding
+// of a short file is not searched. The bin's definition is found in the link list, the report
+// written as the other bin's path with extension ".TXT" and "auto_gen.def" beside the
+// definition. Both files are written only when the run completes; a cancelled run leaves any
+// earlier files as they were.
 struct AutoDefOutcome {
     std::filesystem::path reportFile;
     std::filesystem::path defFile; // <definition folder>/auto_gen.def
@@ -58,7 +60,7 @@ struct AutoDefOutcome {
 };
 Result<AutoDefOutcome> runAutoDef(const std::filesystem::path& binPath,
                                   const std::filesystem::path& otherPath, const DefLinkList& links,
-                                  const BlockSensitivity& sensitivity,
+                                  const BlockSensitivity& sensitivity, int byteConfig,
                                   const AutoDefProgress& progress = {});
 
 } // namespace calvane::explorer

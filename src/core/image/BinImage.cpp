@@ -22,6 +22,15 @@ std::string fileNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The end of the last run of file bytes a layout rule put into the image; what lies beyond it
+// is the padding of a file shorter than its layout.
+std::uint32_t filledEnd(const NormalizedImage& normalized) {
+    std::size_t end = 0;
+    for (const CopiedRun& run : normalized.copies)
+        end = std::max(end, run.imageOffset + run.count);
+    return static_cast<std::uint32_t>(std::min<std::size_t>(end, normalized.imageLength));
+}
+
 } // namespace
 
 Result<BinImage> BinImage::load(const fs::path& path, int byteConfig) {
@@ -41,6 +50,7 @@ BinImage BinImage::fromFileBytes(std::span<const std::uint8_t> file, const fs::p
     const std::size_t capacity = length + kImageSlack;
     image.m_fileLength = static_cast<std::uint32_t>(length);
     image.m_imageLength = static_cast<std::uint32_t>(length);
+    image.m_filledLength = image.m_imageLength;
 
     // 1. The file's bytes go into the as-opened array; both arrays end in erased slack.
     image.m_asOpened.assign(capacity, kErasedByte);
@@ -51,6 +61,7 @@ BinImage BinImage::fromFileBytes(std::span<const std::uint8_t> file, const fs::p
     if (normalized.rearranged) {
         image.m_rearranged = true;
         image.m_imageLength = normalized.imageLength;
+        image.m_filledLength = filledEnd(normalized);
         image.m_working = std::move(normalized.image);
         image.m_working.resize(capacity, kErasedByte);
     } else {

@@ -32,6 +32,10 @@ public:
     const Bytes& working() const { return m_working; }
     const Bytes& asOpened() const { return m_asOpened; }
     std::span<const std::uint8_t> imageBytes() const { return {m_working.data(), m_imageLength}; }
+    // The image up to the last byte the file supplied: a file shorter than its layout is
+    // padded with erased bytes, which are no data of its own (a 256-byte file fills 256
+    // bytes of its 56 KB image).
+    std::span<const std::uint8_t> filledBytes() const { return {m_working.data(), m_filledLength}; }
 
     std::uint32_t fileLength() const { return m_fileLength; }
     std::uint32_t imageLength() const { return m_imageLength; }
@@ -61,6 +65,7 @@ private:
     Bytes m_asOpened;
     std::uint32_t m_fileLength = 0;
     std::uint32_t m_imageLength = 0;
+    std::uint32_t m_filledLength = 0;
     bool m_rearranged = false;
     std::filesystem::path m_binPath;
     std::string m_defPath = "0";

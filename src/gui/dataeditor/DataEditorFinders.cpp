@@ -149,8 +149,8 @@ void DataEditorWindow::ByteCompare1Click() {
                                   QString::fromStdString(other.message()));
         return;
     }
-    writeReport(
-        ByteCompare(m_document.image().imageBytes(), other->imageBytes(), m_document.definition()));
+    writeReport(ByteCompare(m_document.image().filledBytes(), other->filledBytes(),
+                            m_document.definition()));
 }
 
 void DataEditorWindow::FindTxtREGFE1Click() {

@@ -45,7 +45,8 @@ void ExplorerWindow::autoDefinition() {
         return alive && !alive->m_cancelRequested;
     };
     const auto outcome = runAutoDef(m_binPath.toStdString(), other.toStdString(), links,
-                                    blockSensitivity(m_context.settings), progress);
+                                    blockSensitivity(m_context.settings),
+                                    m_context.settings.byteConfigMain(), progress);
     if (!alive)
         return;
     m_progress->hide();
