@@ -1,6 +1,7 @@
-// A four-bank load into a simulated VARNO 2.0 held to 921600 baud, against the time its bytes
-// take on the line. The simulator paces both directions at 10 bits a byte (8N1); the protocol
-// waits for each reply before the next frame, so the line time is the sum of both directions.
+// A four-bank load into a simulated VARNO 2.0 held to 921600 baud, read back as by default,
+// against the time its bytes take on the line (goal: at most 1.05 times). The simulator paces both
+// directions at 10 bits a byte (8N1); the protocol waits for each reply before the next frame, so
+// the line time is the sum of both directions.
 
 #include "../../tests/devices/support/SimProcess.h"
 
@@ -79,8 +80,7 @@ void BM_FourBankLoadAt921600(benchmark::State& state) {
     MemorySettingsStore store;
     Settings settings(store, std::filesystem::temp_directory_path());
     settings.writeText(SettingsKey::Device, kConfigurationSection, "DevicePortVARNO2.0", "COM1");
-    // The load alone: reading it back would add its own traffic.
-    settings.writeText(SettingsKey::Device, kConfigurationSection, "VerifyAfterLoad", "0");
+    // The read-back stays on, as by default; its bytes count in the line time.
     CountingFactory links(store);
     SystemDeviceClock clock;
     DeviceContext context(links, settings, clock);

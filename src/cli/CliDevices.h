@@ -20,6 +20,11 @@ public:
     void addLine(const std::string& line) override;
 };
 
+// A context whose bank utilities, finding no emulator, say what to run rather than what to
+// click.
+DeviceContext cliContext(SerialLinkFactory& links, Settings& settings, DeviceClock& clock,
+                         DeviceMessageSink& sink, ChannelDirectory& directory);
+
 // What one device command works with: the user's settings files, termios ports, the system
 // clock, and one window's channels (closed at first: every command opens the device afresh
 // and lets it go when it ends).
@@ -34,7 +39,7 @@ struct CliDeviceSession {
     StdoutMessageSink sink;
     ChannelDirectory directory;
     DeviceChannels window;
-    DeviceContext context{links, settings, clock, &sink, &directory};
+    DeviceContext context = cliContext(links, settings, clock, sink, directory);
 
     CliDeviceSession(const CliDeviceSession&) = delete;
     CliDeviceSession& operator=(const CliDeviceSession&) = delete;

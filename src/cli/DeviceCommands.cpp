@@ -41,6 +41,7 @@ int result(const Status& status) {
 // The emulator the window would find: the stored ports first (VARNO 2.0, then VARNO), then a
 // search of every port. Nothing is reported here; an operation without an emulator says so.
 bool connectEmulator(CliDeviceSession& session) {
+    session.context.clearPortsInUse();
     return OpenDeviceFromRegistry(session.context, session.window, kCodeVarno2) ||
            OpenDeviceFromRegistry(session.context, session.window, kCodeVarno) ||
            ScanForEmulator(session.context, session.window);
@@ -60,8 +61,9 @@ int emuEnable(const Words& words, bool enable) {
     if (enable)
         return result(EnableRealTime(session.context, session.window, *image));
     if (!connectEmulator(session)) {
-        session.context.report(kNotFound);
-        return fail(kNotFound);
+        const std::string text = session.context.notFoundText(kNotFound);
+        session.context.report(text);
+        return fail(text);
     }
     return result(LoadImage(session.context, session.window, *image));
 }
@@ -174,6 +176,15 @@ std::filesystem::path cliProgramFolder() {
         return home;
     std::error_code ec;
     return std::filesystem::current_path(ec);
+}
+
+DeviceContext cliContext(SerialLinkFactory& links, Settings& settings, DeviceClock& clock,
+                         DeviceMessageSink& sink, ChannelDirectory& directory) {
+    DeviceContext context(links, settings, clock, &sink, &directory);
+    context.setNotEnabledText(
+        "No VARNO answered on any port. Check connections; calvane-cli devices lists the "
+        "devices that answer.");
+    return context;
 }
 
 void StdoutMessageSink::addLine(const std::string& line) {

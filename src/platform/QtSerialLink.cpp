@@ -3,6 +3,7 @@
 #include "PortResolver.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QSerialPort>
 
 namespace calvane {
@@ -15,13 +16,20 @@ QtSerialLink::~QtSerialLink() {
 
 bool QtSerialLink::open(int portIndex, QueueSizes queues) {
     close();
+    m_inUse = false;
     const QString device = PortResolver::deviceFor(QString::fromStdString(portName(portIndex)));
+    m_device = device.toStdString();
     if (device.isEmpty())
         return false;
     m_port->setPortName(device);
     // The receive queue: the larger of the two sizes, so a whole block reply always fits.
     m_port->setReadBufferSize(std::max({queues.first, queues.second, 0}));
     if (!m_port->open(QIODevice::ReadWrite)) {
+        // Qt reports a port that another program holds as a permission error; when the user
+        // may open the device, that is what it is.
+        const QFileInfo file(device);
+        m_inUse = m_port->error() == QSerialPort::PermissionError && file.isReadable() &&
+                  file.isWritable();
         m_port->clearError();
         return false;
     }

@@ -27,6 +27,8 @@ public:
     void portOperation5() override {}
     void close() override;
     bool gone() const override { return m_gone; }
+    std::string deviceName() const override { return m_device; }
+    bool inUse() const override { return m_inUse; }
 
 private:
     // True (and the port closed) when the port reported the device gone.
@@ -34,6 +36,8 @@ private:
 
     std::unique_ptr<QSerialPort> m_port;
     bool m_gone = false;
+    std::string m_device;
+    bool m_inUse = false;
 };
 
 class QtSerialLinkFactory : public SerialLinkFactory {

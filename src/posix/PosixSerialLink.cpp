@@ -51,13 +51,22 @@ PosixSerialLink::~PosixSerialLink() {
 
 bool PosixSerialLink::open(int portIndex, QueueSizes /*queues*/) {
     close();
-    const std::string device = deviceForPort(portIndex, m_store);
-    if (device.empty())
+    m_inUse = false;
+    m_device = deviceForPort(portIndex, m_store);
+    if (m_device.empty())
         return false;
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    const int fd = ::open(m_device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // A port opened for exclusive use (TIOCEXCL) refuses everyone else with EBUSY.
+        m_inUse = errno == EBUSY;
         return false;
-    if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    }
+    if (!::isatty(fd)) {
+        ::close(fd);
+        return false;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_inUse = errno == EWOULDBLOCK;
         ::close(fd);
         return false;
     }
@@ -110,15 +119,21 @@ void PosixSerialLink::write(std::span<const std::uint8_t> bytes) {
 std::size_t PosixSerialLink::read(std::span<std::uint8_t> buffer, int timeoutMs) {
     std::size_t got = 0;
     const std::int64_t deadline = nowMs() + (timeoutMs > 0 ? timeoutMs : 0);
+    bool hungUp = false;
     while (m_fd >= 0 && got < buffer.size()) {
         const ssize_t n = ::read(m_fd, buffer.data() + got, buffer.size() - got);
         if (n > 0) {
             got += static_cast<std::size_t>(n);
             continue;
         }
-        // A raw line without a minimum count answers 0 when nothing is there; EIO means the
-        // other side is gone.
+        // EIO or ENXIO: the other side is gone.
         if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            lose();
+            break;
+        }
+        // A raw line without a minimum count answers 0 when nothing is there. After a hang-up
+        // (a pseudo-terminal then polls readable and reads 0), nothing ever will be.
+        if (hungUp) {
             lose();
             break;
         }
@@ -127,10 +142,7 @@ std::size_t PosixSerialLink::read(std::span<std::uint8_t> buffer, int timeoutMs)
             break;
         pollfd p{m_fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left));
-        if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN)) {
-            lose();
-            break;
-        }
+        hungUp = ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     }
     return got;
 }
@@ -139,13 +151,10 @@ std::size_t PosixSerialLink::bytesWaiting() {
     if (m_fd < 0)
         return 0;
     pollfd p{m_fd, POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
-        !(p.revents & POLLIN)) {
-        lose();
-        return 0;
-    }
+    const bool hungUp = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     int waiting = 0;
-    if (::ioctl(m_fd, FIONREAD, &waiting) != 0) {
+    // What arrived before a hang-up can still be read; once it is, the device is gone.
+    if (::ioctl(m_fd, FIONREAD, &waiting) != 0 || (hungUp && waiting <= 0)) {
         lose();
         return 0;
     }

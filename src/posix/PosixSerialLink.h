@@ -8,7 +8,8 @@ namespace calvane {
 // A serial port on termios, for the command-line tool (which links no Qt). Ports are named
 // as in the editor (PosixPorts.h). The port is held with an advisory lock, so two of these
 // links never share it. The first read error or hang-up (the device unplugged, the other side
-// of a pseudo-terminal closed) releases the port, and the link then reports itself gone.
+// of a pseudo-terminal closed) releases the port, and the link then reports itself gone. A port
+// locked by another of these links, or opened for exclusive use by another program, is in use.
 class PosixSerialLink : public SerialLink {
 public:
     explicit PosixSerialLink(const SettingsStore& store) : m_store(store) {}
@@ -24,6 +25,8 @@ public:
     void portOperation5() override {}
     void close() override;
     bool gone() const override { return m_gone; }
+    std::string deviceName() const override { return m_device; }
+    bool inUse() const override { return m_inUse; }
 
 private:
     // Releases the port after an error; the link stays gone until close() or open().
@@ -32,6 +35,8 @@ private:
     const SettingsStore& m_store;
     int m_fd = -1;
     bool m_gone = false;
+    std::string m_device;
+    bool m_inUse = false;
 };
 
 class PosixSerialLinkFactory : public SerialLinkFactory {

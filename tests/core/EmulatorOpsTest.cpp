@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -294,8 +295,8 @@ TEST(EmulatorRealTime, BytesNoBankHoldsAndUnansweredWritesFail) {
     rig.bus.port(kPort).respond = nullptr; // still there, answers nothing
     const TagSnapshot second{0x200, {0x00}};
     status = SendChangedBytes(rig.context, rig.window, second, image);
-    EXPECT_EQ(status.message(), "The emulator did not answer 2 of its commands: the change may "
-                                "not have reached it.");
+    EXPECT_EQ(status.message(), "The emulator on COM3 did not answer 2 of its commands: the "
+                                "change may not have reached it.");
     EXPECT_EQ(rig.sink.texts().back(), status.message());
     EXPECT_TRUE(rig.window.emulator.connected()); // still there: the next edit may get through
 }
@@ -516,8 +517,8 @@ TEST(EmulatorFaults, MissingAcknowledgementsAreCountedAndEndRealTimeMode) {
     EXPECT_EQ(lines[1].rfind("Write Completed in ", 0), 0u);
     EXPECT_EQ(lines[2], "No reply to 1 of 224 write frames");
     EXPECT_EQ(lines[5], "No reply to 1 of 224 write frames");
-    EXPECT_EQ(lines.back(), "The emulator did not answer 2 of its commands: the image is not "
-                            "loaded and real-time editing is off.");
+    EXPECT_EQ(lines.back(), "The emulator on COM3 did not answer 2 of its commands: the image "
+                            "is not loaded and real-time editing is off.");
     EXPECT_EQ(status.message(), lines.back());
     EXPECT_FALSE(contains(lines, "You are now in REAL TIME editing mode!"));
     EXPECT_FALSE(rig.window.emulator.connected());
@@ -536,8 +537,8 @@ TEST(EmulatorFaults, SilentEmulatorMakesEveryBankUtilityFail) {
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(rig.sink.texts(),
               (std::vector<std::string>{"Set Static bank to 2",
-                                        "The emulator did not answer 1 of its commands: the "
-                                        "static bank may not be set."}));
+                                        "The emulator on COM3 did not answer 1 of its "
+                                        "commands: the static bank may not be set."}));
 
     rig.sink.lines.clear();
     EXPECT_FALSE(ReadCurrentStaticBank(rig.context, rig.window).ok());
@@ -616,14 +617,14 @@ TEST(EmulatorFaults, VerifyReadsEveryBankBackAndReportsTheFirstDifference) {
     faulty.emulator.stuck.push_back({4, 0x2100, 0x00});
     const Status status = EnableRealTime(faulty.context, faulty.window, edited);
     EXPECT_FALSE(status.ok());
-    EXPECT_EQ(status.message(), "Verify failed: bank 0 address 2100 (image offset 1C100) holds "
-                                "00, the image has 5A");
+    EXPECT_EQ(status.message(), "Verify failed on COM3: bank 0 address 2100 (image offset 1C100) "
+                                "holds 00, the image has 5A");
     EXPECT_TRUE(contains(faulty.sink.texts(), status.message()));
     EXPECT_FALSE(contains(faulty.sink.texts(), "You are now in REAL TIME editing mode!"));
     EXPECT_FALSE(faulty.window.emulator.connected());
 }
 
-TEST(EmulatorFaults, BankReadGivesUpAfterFiveHundredRetriesAndSaysSo) {
+TEST(EmulatorFaults, BankReadGivesUpAfterFiveHundredRetriesAndWritesNothing) {
     EmulatorRig rig;
     rig.enable(imageOf(test::makeFile(0xE000)));
     rig.emulator.rwBank = 3;
@@ -632,19 +633,140 @@ TEST(EmulatorFaults, BankReadGivesUpAfterFiveHundredRetriesAndSaysSo) {
     const Status status = ReadCurrentStaticBank(rig.context, rig.window);
 
     EXPECT_FALSE(status.ok());
-    EXPECT_EQ(status.message(),
-              "Bank read stopped at address 3000 after 500 retries: the file is incomplete.");
-    EXPECT_FALSE(contains(rig.sink.texts(), "Bank Read Complete."));
+    EXPECT_EQ(status.message(), "Bank read stopped at address 3000: the emulator on COM3 did not "
+                                "send the block whole. Nothing was written.");
+    EXPECT_EQ(rig.sink.texts().back(), status.message());
     const std::vector<Bytes> frames = rig.frames();
     const Bytes at3000 = framed({'R', 0x00, 0x30, 0x00});
     EXPECT_EQ(std::count(frames.begin(), frames.end(), at3000), 500);
     EXPECT_EQ(frames.back(), at3000);
-    // The file is still written, as far as the read got.
-    const Bytes file = test::readBytes(rig.folder / "static_rw_bank3.bin");
-    ASSERT_EQ(file.size(), 65536u);
-    EXPECT_TRUE(
-        Bytes(file.begin() + 0x2000, file.begin() + 0x3000) ==
-        Bytes(rig.emulator.banks[3].begin() + 0x2000, rig.emulator.banks[3].begin() + 0x3000));
+    // Part of a bank in a file would pass for the whole bank.
+    EXPECT_TRUE(std::filesystem::is_empty(rig.folder.path()));
+}
+
+// The emulator answers its identification and then the next `n` frames, then nothing.
+void answerOnly(EmulatorRig& rig, int n) {
+    auto answered = std::make_shared<int>(0);
+    rig.bus.port(kPort).respond = [&emulator = rig.emulator, answered,
+                                   n](std::span<const std::uint8_t> f, int baud) {
+        const bool identification = f.size() == 2 && f[0] == 'V';
+        if (!identification && (*answered)++ >= n)
+            return Bytes{};
+        return emulator.answer(f, baud);
+    };
+}
+
+TEST(EmulatorFaults, AnEmulatorThatStopsAnsweringIsGivenUpAfterThreeFrames) {
+    const struct {
+        const char* name;
+        int answered;     // frames answered before the silence (identification aside)
+        std::size_t sent; // frames on the wire in all, identification included
+    } cases[] = {
+        {"silent from the start", 0, 1 + 3},
+        // Query, persistent bank 8, bank selection and 50 write frames answered.
+        {"silent after 53 frames", 53, 1 + 53 + 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EmulatorRig rig;
+        rig.bus.port(kPort).device = "/dev/ttyUSB0";
+        answerOnly(rig, c.answered);
+        const BinImage image = imageOf(test::fourBankSlotFile());
+        const Bytes before = image.working();
+
+        const Status status = EnableRealTime(rig.context, rig.window, image);
+
+        EXPECT_EQ(status.message(), "The emulator on COM3 (/dev/ttyUSB0) stopped answering: the "
+                                    "operation was stopped.");
+        EXPECT_EQ(rig.sink.texts().back(), status.message());
+        EXPECT_EQ(rig.frames().size(), c.sent);
+        EXPECT_FALSE(rig.window.emulator.connected());
+        EXPECT_EQ(rig.bus.openLinks(), 0);
+        EXPECT_TRUE(image.working() == before);
+        // Three write frames wait out 1000 ms and the 300 ms WriteDelay each.
+        EXPECT_LT(rig.clock.nowMs(), 10000);
+    }
+}
+
+TEST(EmulatorFaults, NothingIsReportedAfterTheLineThatStoppedTheOperation) {
+    // The device goes away, or goes silent, at each of the first frames of a load: a bank
+    // selection, a persistent bank query or setting, a write.
+    for (int frames = 0; frames < 6; ++frames) {
+        for (const bool silent : {false, true}) {
+            SCOPED_TRACE(std::to_string(frames) + (silent ? " then silent" : " then gone"));
+            EmulatorRig rig;
+            const BinImage image = imageOf(test::fourBankSlotFile());
+            rig.enable(image);
+            rig.emulator.persistentBank = 0; // so the load sets it again
+            if (silent)
+                answerOnly(rig, frames);
+            else
+                rig.bus.port(kPort).goneAfterWrites = rig.bus.port(kPort).writes + frames;
+
+            const Status status = LoadImage(rig.context, rig.window, image);
+
+            EXPECT_FALSE(status.ok());
+            const std::vector<std::string> lines = rig.sink.texts();
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), status.message());
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), status.message()), 1);
+        }
+    }
+}
+
+TEST(EmulatorFaults, ShortBlockRepliesEndTheBankReadWithinSecondsAndWriteNothing) {
+    EmulatorRig rig;
+    rig.enable(imageOf(test::makeFile(0xE000)));
+    // Every block read answers 100 of its 257 bytes.
+    rig.bus.port(kPort).respond = [&emulator = rig.emulator](std::span<const std::uint8_t> f,
+                                                             int baud) {
+        Bytes reply = emulator.answer(f, baud);
+        if (f[0] == 'R')
+            reply.resize(100);
+        return reply;
+    };
+    const std::int64_t start = rig.clock.nowMs();
+
+    const Status status = ReadCurrentStaticBank(rig.context, rig.window);
+
+    EXPECT_EQ(status.message(), "Bank read stopped at address 2000: the emulator on COM3 did not "
+                                "send the block whole. Nothing was written.");
+    EXPECT_EQ(rig.sink.texts().back(), status.message());
+    EXPECT_TRUE(std::filesystem::is_empty(rig.folder.path()));
+    // About five seconds of retries (each waits out the 200 ms read delay plus 200 ms).
+    EXPECT_GE(rig.clock.nowMs() - start, 5000);
+    EXPECT_LT(rig.clock.nowMs() - start, 10000);
+}
+
+TEST(EmulatorFaults, AStoredPortHeldByAnotherProgramIsNamed) {
+    EmulatorRig rig;
+    rig.bus.port(kPort).busy = true;
+    rig.bus.port(kPort).device = "/dev/ttyUSB0";
+
+    const Status status = EnableRealTime(rig.context, rig.window, imageOf(test::makeFile(0xE000)));
+
+    EXPECT_EQ(status.message(), "COM3 (/dev/ttyUSB0) is in use by another program");
+    EXPECT_EQ(rig.sink.texts(), std::vector<std::string>{status.message()});
+    EXPECT_FALSE(rig.window.emulator.connected());
+}
+
+TEST(EmulatorFaults, ALoadThatLeavesPartOfTheFileBehindSaysHowMuch) {
+    EmulatorRig rig;
+    // 256 KB whose banks are not recognised: bank 7 gets its first 56 KB.
+    const Status status = EnableRealTime(rig.context, rig.window, imageOf(test::makeFile(0x40000)));
+    ASSERT_TRUE(status.ok()) << status.message();
+    const std::vector<std::string> lines = rig.sink.texts();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Warning: 204800 of the 262144 bytes of the file are not sent to the "
+                        "emulator (the load holds 57344 of them).");
+    EXPECT_EQ(lines[1], "Writing bank 8 to device");
+
+    // A recognised four-bank image goes whole.
+    EmulatorRig whole;
+    ASSERT_TRUE(
+        EnableRealTime(whole.context, whole.window, imageOf(test::fourBankSlotFile())).ok());
+    for (const std::string& line : whole.sink.texts())
+        EXPECT_NE(line.rfind("Warning", 0), 0u) << line;
 }
 
 } // namespace

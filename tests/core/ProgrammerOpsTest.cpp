@@ -239,7 +239,8 @@ TEST(ProgrammerRead, ABadBlockStopsTheReadAndLeavesTheImage) {
         const Bytes before = image.working();
         const ChipReadOutcome outcome =
             ReadCalibrationData(rig.context, rig.window, rig.table, image, nullptr);
-        EXPECT_EQ(outcome.status.message(), "Unable to Read Bank: 002000 Please Try again.");
+        EXPECT_EQ(outcome.status.message(),
+                  "Unable to Read Bank: 002000 on COM3. Please Try again.");
         EXPECT_EQ(rig.sink.texts().back(), outcome.status.message());
         EXPECT_EQ(rig.chipFrames().size(), 1u);
         EXPECT_EQ(image.working(), before);
@@ -250,11 +251,13 @@ TEST(ProgrammerRead, ALostProgrammerStopsAtOnce) {
     ProgrammerRig rig;
     rig.add(readRow("00", "20", "1C000", "SAVE_TO_EDITOR"));
     rig.bus.port(kPort).goneAfterWrites = 1 + 5; // the identification and five blocks
+    rig.bus.port(kPort).device = "/dev/ttyUSB2";
     BinImage image = imageOf(test::twoBankSlotFile());
     const Bytes before = image.working();
     const ChipReadOutcome outcome =
         ReadCalibrationData(rig.context, rig.window, rig.table, image, nullptr);
-    EXPECT_EQ(outcome.status.message(), "Lost the programmer on COM3: the operation was stopped.");
+    EXPECT_EQ(outcome.status.message(),
+              "Lost the programmer on COM3 (/dev/ttyUSB2): the operation was stopped.");
     EXPECT_EQ(rig.sink.texts().back(), outcome.status.message());
     EXPECT_EQ(rig.chipFrames().size(), 6u);
     EXPECT_FALSE(rig.window.programmer.Zelt1Connected);
@@ -328,8 +331,8 @@ TEST(ProgrammerWrite, ReadBackThroughAnotherLayoutReportsTheFirstDifference) {
 
     const Status status = WriteCalibrationData(rig.context, rig.window, rig.table, image);
     EXPECT_EQ(status.message(),
-              strprintf("Verify failed at chip address 012000: the chip holds %02X, the image "
-                        "has %02X",
+              strprintf("Verify failed on COM3 at chip address 012000: the chip holds %02X, the "
+                        "image has %02X",
                         img[0], img[0xE000]));
     EXPECT_EQ(rig.sink.texts().back(), status.message());
 }
@@ -342,11 +345,11 @@ TEST(ProgrammerWrite, ARefusedBlockEndsTheRowAndTheNextRowDoesNotRun) {
     const Bytes untouched = rig.programmer.chip();
 
     const Status status = WriteCalibrationData(rig.context, rig.window, rig.table, image);
-    EXPECT_EQ(status.message(), "Failed to Write Address 002200. Please Try again.");
+    EXPECT_EQ(status.message(), "Failed to Write Address 002200 on COM3. Please Try again.");
     EXPECT_EQ(rig.sink.texts(), (std::vector<std::string>{
                                     "Writing 57344 Bytes to 02000 AM29F040...",
                                     "Return Code=F",
-                                    "Failed to Write Address 002200. Please Try again.",
+                                    "Failed to Write Address 002200 on COM3. Please Try again.",
                                 }));
     EXPECT_EQ(rig.chipFrames().size(), 3u);
     EXPECT_EQ(rig.chip(0x12000, 0xE000),
@@ -386,9 +389,22 @@ TEST(ProgrammerErase, ABankOutsideTheChipFailsByItsPosition) {
     ProgrammerRig rig; // 512 KB: banks 0 to 7
     rig.add(eraseRow("0189"));
     const Status status = EraseChipBanks(rig.context, rig.window, rig.table);
-    EXPECT_EQ(status.message(), "Unable to Erase Bank: 2 Please Try again.");
+    EXPECT_EQ(status.message(), "Unable to Erase Bank: 2 on COM3. Please Try again.");
     EXPECT_EQ(rig.chipFrames().size(), 3u);
     EXPECT_EQ(rig.sink.status, "50% Complete.");
+}
+
+TEST(ProgrammerErase, ARefusedEraseStopsAtTheFirstBankAndErasesNothing) {
+    ProgrammerRig rig({SimFault::RefuseErase, 0});
+    rig.bus.port(kPort).device = "/dev/ttyUSB2";
+    rig.programmer.chip().assign(0x80000, 0x00);
+    rig.add(eraseRow("01"));
+    const Status status = EraseChipBanks(rig.context, rig.window, rig.table);
+    EXPECT_EQ(status.message(),
+              "Unable to Erase Bank: 0 on COM3 (/dev/ttyUSB2). Please Try again.");
+    EXPECT_EQ(rig.sink.texts().back(), status.message());
+    EXPECT_EQ(rig.chipFrames().size(), 1u);
+    EXPECT_EQ(std::count(rig.programmer.chip().begin(), rig.programmer.chip().end(), 0xFF), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -516,6 +532,16 @@ TEST(ProgrammerRefusals, NoProgrammerAnywhere) {
         EXPECT_EQ(status.message(), "ZELT1 Device Not Found.  Check connections.");
         EXPECT_EQ(rig.sink.texts(), std::vector<std::string>{status.message()});
         EXPECT_FALSE(rig.window.programmer.isOpen());
+
+        // Held by another program: the port is named rather than the device missed.
+        ProgrammerRig held;
+        held.bus.port(kPort).busy = true;
+        held.bus.port(kPort).device = "/dev/ttyUSB2";
+        held.add(readRow("00", "20", "E000"));
+        held.add(writeRow("00", "20", "E000", "0"));
+        held.add(eraseRow("01"));
+        EXPECT_EQ(run(held, op).message(), "COM3 (/dev/ttyUSB2) is in use by another program");
+        EXPECT_EQ(held.sink.texts().size(), 1u);
     }
 }
 

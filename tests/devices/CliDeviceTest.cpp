@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace calvane::test {
 namespace {
@@ -117,7 +121,10 @@ TEST_F(CliDeviceTest, BankUtilitiesChangeTheEmulatorsBanks) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(messageTexts(run.out), std::vector<std::string>{"Persistent Bank Set to 8"});
     ASSERT_TRUE(sim.dump(dir / "dump"));
-    EXPECT_EQ(slurp(dir / "dump" / "state.txt"), "rw-bank 3\npersistent-bank 8\nwrite-frames 0\n");
+    // The simulator counts the line's bytes: per command "VV" and its 3-byte answer, then
+    // one bank selection (4 bytes, 1 back); a persistent bank query and setting (4 + 4, 1 + 1).
+    EXPECT_EQ(slurp(dir / "dump" / "state.txt"), "rw-bank 3\npersistent-bank 8\nwrite-frames 0\n"
+                                                 "bytes-received 16\nbytes-sent 9\n");
 
     run = cli({"emu", "init-bank", "honda"});
     EXPECT_EQ(messageTexts(run.out), std::vector<std::string>{"Persistent Bank Set to 0"});
@@ -145,11 +152,15 @@ TEST_F(CliDeviceTest, WithoutAnEmulatorEveryCommandFailsWithItsMessage) {
         std::vector<std::string> words;
         std::string message;
     };
+    // There is nothing to click here: the bank utilities say what to run.
+    const std::string none = "No VARNO answered on any port. Check connections; calvane-cli "
+                             "devices lists the devices that answer.";
     const Case cases[] = {
         {{"emu", "enable", bin}, "VARNO Device Not Found.  Please check connections"},
         {{"emu", "load", bin}, "VARNO Device Not Found.  Please check connections"},
-        {{"emu", "set-static-bank", "1"}, "Varno Not Enabled.  Click Enable."},
-        {{"emu", "read-bank", "1", "-o", path("b.bin")}, "Varno Not Enabled.  Click Enable."},
+        {{"emu", "set-static-bank", "1"}, none},
+        {{"emu", "read-bank", "1", "-o", path("b.bin")}, none},
+        {{"emu", "init-bank", "ford"}, none},
     };
     for (const Case& c : cases) {
         const CliRun run = cli(c.words);
@@ -163,8 +174,17 @@ TEST_F(CliDeviceTest, WithoutAnEmulatorEveryCommandFailsWithItsMessage) {
 struct FaultCase {
     const char* fault;
     std::vector<std::string> command; // after "emu"; BIN stands for the example bin
-    const char* message;              // the failure: last line reported and the stderr line
+    // The failure: last line reported and the stderr line; PORT stands for "COM1 (device)".
+    const char* message;
 };
+
+// The message with PORT replaced by the port as the user knows it.
+std::string withPort(std::string message, const std::string& device) {
+    const std::size_t at = message.find("PORT");
+    if (at != std::string::npos)
+        message.replace(at, 4, "COM1 (" + device + ")");
+    return message;
+}
 
 class CliFaultTest : public CliDeviceTest, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -180,11 +200,17 @@ TEST_P(CliFaultTest, EndsWithItsMessageAndLeavesTheBinAlone) {
     std::vector<std::string> words = {"emu"};
     for (const std::string& w : GetParam().command)
         words.push_back(w == "BIN" ? bin : w);
+    const std::string message = withPort(GetParam().message, path("port1"));
     const CliRun run = cli(words);
     EXPECT_EQ(run.status, 1) << run.out;
-    EXPECT_EQ(run.err, std::string("calvane-cli: ") + GetParam().message + "\n") << run.out;
+    EXPECT_EQ(run.err, "calvane-cli: " + message + "\n") << run.out;
     const std::vector<std::string> lines = messageTexts(run.out);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), GetParam().message), lines.end()) << run.out;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), message), lines.end()) << run.out;
+    // Nothing follows the line of a device that went away.
+    if (message.rfind("Lost", 0) == 0) {
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), message) << run.out;
+    }
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "You are now in REAL TIME editing mode!"), 0);
     EXPECT_EQ(readBytes(bin), before);
 }
@@ -194,20 +220,77 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"silent",
                   {"set-static-bank", "3"},
-                  "The emulator did not answer 1 of its commands: the static bank may not be set."},
+                  "The emulator on PORT did not answer 1 of its commands: the static bank may "
+                  "not be set."},
         FaultCase{"short",
                   {"enable", "BIN"},
-                  "Verify failed: bank 0 address 2000 could not be read back"},
+                  "Verify failed on PORT: bank 0 address 2000 could not be read back"},
         FaultCase{"bad-checksum",
                   {"enable", "BIN"},
-                  "Verify failed: bank 0 address 2000 could not be read back"},
+                  "Verify failed on PORT: bank 0 address 2000 could not be read back"},
         FaultCase{"die-after=5000",
                   {"enable", "BIN"},
-                  "Lost the emulator on COM1: the operation was stopped."},
+                  "Lost the emulator on PORT: the operation was stopped."},
+        FaultCase{"die-after=5000",
+                  {"load", "BIN"},
+                  "Lost the emulator on PORT: the operation was stopped."},
         FaultCase{"refuse-block=3",
                   {"enable", "BIN"},
-                  "The emulator did not answer 1 of its commands: the image is not loaded and "
-                  "real-time editing is off."}),
+                  "The emulator on PORT did not answer 1 of its commands: the image is not "
+                  "loaded and real-time editing is off."}),
+    [](const auto& param) {
+        std::string name = std::string(param.param.fault) + "_" + param.param.command[0];
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+// Time-outs as they come (no shortened delays): a device that stops answering still ends the
+// command within seconds, naming its port, and the bin is left alone.
+struct SilenceCase {
+    const char* fault;
+    std::vector<std::string> command; // after "emu"; BIN stands for the bin
+    const char* message;              // PORT stands for "COM1 (device)"
+};
+
+class CliSilenceTest : public CliDeviceTest, public ::testing::WithParamInterface<SilenceCase> {};
+
+TEST_P(CliSilenceTest, EndsWithinSecondsNamingThePort) {
+    const std::string bin = kExamples + "eec5_four_bank.bin";
+    const std::vector<unsigned char> before = readBytes(bin);
+    ASSERT_TRUE(attach("varno2", {"--fault", GetParam().fault}).started());
+    std::vector<std::string> words = {"emu"};
+    for (const std::string& w : GetParam().command)
+        words.push_back(w == "BIN" ? bin : w == "OUT" ? path("bank.bin") : w);
+
+    const auto start = std::chrono::steady_clock::now();
+    const CliRun run = cli(words);
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    const std::string message = withPort(GetParam().message, path("port1"));
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_EQ(run.err, "calvane-cli: " + message + "\n") << run.out;
+    ASSERT_FALSE(messageTexts(run.out).empty());
+    EXPECT_EQ(messageTexts(run.out).back(), message) << run.out;
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_EQ(readBytes(bin), before);
+    EXPECT_FALSE(std::filesystem::exists(dir / "bank.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Silence, CliSilenceTest,
+    ::testing::Values(
+        SilenceCase{"silent",
+                    {"load", "BIN"},
+                    "The emulator on PORT stopped answering: the operation was stopped."},
+        SilenceCase{"silent-after=50",
+                    {"load", "BIN"},
+                    "The emulator on PORT stopped answering: the operation was stopped."},
+        SilenceCase{"short",
+                    {"read-bank", "3", "-o", "OUT"},
+                    "Bank read stopped at address 2000: the emulator on PORT did not send the "
+                    "block whole. Nothing was written."}),
     [](const auto& param) {
         std::string name = param.param.fault;
         for (char& c : name)
@@ -215,6 +298,46 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+TEST_F(CliDeviceTest, APortHeldByAnotherProgramIsReportedInUse) {
+    ASSERT_TRUE(attach("varno2").started());
+    // Another program holds the port, as a second calvane-cli would.
+    const int held = ::open(path("port1").c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const CliRun run = cli({"emu", "enable", kExamples + "eec4_a9l.bin"});
+    ::close(held);
+
+    const std::string message = "COM1 (" + path("port1") + ") is in use by another program";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(messageTexts(run.out), std::vector<std::string>{message});
+    EXPECT_EQ(run.err, "calvane-cli: " + message + "\n");
+
+    // Let go, the same command finds the emulator.
+    EXPECT_EQ(cli({"emu", "enable", kExamples + "eec4_a9l.bin"}).status, 0);
+}
+
+TEST_F(CliDeviceTest, ALoadThatLeavesPartOfTheFileBehindWarnsFirst) {
+    ASSERT_TRUE(attach("varno2").started());
+    // 256 KB in which no bank layout is recognised: only its first 56 KB reach bank 7.
+    std::vector<unsigned char> bytes(0x40000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+    const std::string bin = path("odd.bin");
+    writeBytes(bin, bytes);
+    auto image = BinImage::load(bin, 1);
+    ASSERT_TRUE(image) << image.message();
+    ASSERT_FALSE(image->banksRecognised());
+
+    const CliRun run = cli({"emu", "enable", bin});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const std::vector<std::string> lines = messageTexts(run.out);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Warning: 204800 of the 262144 bytes of the file are not sent to the "
+                        "emulator (the load holds 57344 of them).");
+    EXPECT_EQ(lines[1], "Writing bank 8 to device");
+}
 
 } // namespace
 } // namespace calvane::test

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 namespace calvane::test {
@@ -91,6 +92,62 @@ TEST_F(CliProgrammerTest, TablesThatCannotWorkSendNothing) {
     EXPECT_EQ(messageTexts(run.out),
               std::vector<std::string>{"ZELT1 Device Not Found.  Check connections."});
     ::unsetenv("CALVANE_HOME");
+}
+
+// A programmer that vanishes in the middle of an operation (the simulator ends once it has
+// received so many bytes, "VV" included) is reported at once, and nothing follows the report.
+struct VanishCase {
+    const char* name;
+    std::vector<std::string> command; // after "prog"; BIN and OUT stand for files
+    const char* dieAfter;             // bytes received before it goes
+};
+
+class CliProgrammerVanishTest : public CliProgrammerTest,
+                                public ::testing::WithParamInterface<VanishCase> {};
+
+TEST_P(CliProgrammerVanishTest, IsReportedLostWithinTwoSeconds) {
+    ASSERT_TRUE(attach("zelt1", {"--table", kExampleTable, "--chip-size", "0x10000", "--fault",
+                                 std::string("die-after=") + GetParam().dieAfter})
+                    .started());
+    std::vector<std::string> words = {"prog"};
+    for (const std::string& w : GetParam().command)
+        words.push_back(w == "BIN"   ? kExamples + "eec4_a9l.bin"
+                        : w == "OUT" ? path("chip.bin")
+                                     : w);
+    words.insert(words.end(), {"--table", kExampleTable});
+
+    const auto start = std::chrono::steady_clock::now();
+    const CliRun run = cli(words);
+    const auto took = std::chrono::steady_clock::now() - start;
+
+    const std::string lost =
+        "Lost the programmer on COM1 (" + path("port1") + "): the operation was stopped.";
+    EXPECT_EQ(run.status, 1);
+    ASSERT_FALSE(messageTexts(run.out).empty());
+    EXPECT_EQ(messageTexts(run.out).back(), lost) << run.out;
+    EXPECT_EQ(run.err, "calvane-cli: " + lost + "\n");
+    // Waiting out the 3 s reply wait and the read time-out would take 3.3 s or more.
+    EXPECT_LT(took, std::chrono::milliseconds(3000));
+    EXPECT_FALSE(std::filesystem::exists(dir / "chip.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Vanish, CliProgrammerVanishTest,
+                         ::testing::Values(VanishCase{"mid_read", {"read", "OUT"}, "300"},
+                                           VanishCase{"mid_write", {"write", "BIN"}, "5000"},
+                                           VanishCase{"mid_erase", {"erase"}, "4"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(CliProgrammerTest, ARefusedEraseIsReported) {
+    ASSERT_TRUE(attach("zelt1", {"--table", kExampleTable, "--chip-size", "0x10000", "--fault",
+                                 "refuse-erase"})
+                    .started());
+    const CliRun run = cli({"prog", "erase", "--table", kExampleTable});
+    const std::string refused =
+        "Unable to Erase Bank: 0 on COM1 (" + path("port1") + "). Please Try again.";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(messageTexts(run.out),
+              (std::vector<std::string>{"Erasing 1 Banks from SST27SF512...", refused}));
+    EXPECT_EQ(run.err, "calvane-cli: " + refused + "\n");
 }
 
 } // namespace

@@ -54,9 +54,12 @@ std::optional<SimFault> parseFault(std::string_view text) {
         return SimFault{SimFault::Short, 0};
     if (text == "bad-checksum")
         return SimFault{SimFault::BadChecksum, 0};
+    if (text == "refuse-erase")
+        return SimFault{SimFault::RefuseErase, 0};
     for (const auto& [prefix, kind] :
          {std::pair{std::string_view("die-after="), SimFault::DieAfter},
-          std::pair{std::string_view("refuse-block="), SimFault::RefuseBlock}}) {
+          std::pair{std::string_view("refuse-block="), SimFault::RefuseBlock},
+          std::pair{std::string_view("silent-after="), SimFault::SilentAfter}}) {
         if (text.substr(0, prefix.size()) == prefix) {
             const std::optional<long> value = number(text.substr(prefix.size()));
             if (!value || (kind == SimFault::RefuseBlock && *value == 0))
@@ -198,6 +201,11 @@ Bytes SimDevice::receive(std::span<const std::uint8_t> bytes, int lineBaud) {
             break;
         const Bytes frame(m_pending.begin(), m_pending.begin() + length);
         m_pending.erase(m_pending.begin(), m_pending.begin() + length);
+        const bool identification = !command && (frame[0] == 'V' || frame[0] == 'S');
+        if (!identification && silentNow())
+            continue;
+        if (!identification)
+            ++m_answeredFrames;
         if (command)
             handleChip(*command, frame, out);
         else
@@ -206,6 +214,11 @@ Bytes SimDevice::receive(std::span<const std::uint8_t> bytes, int lineBaud) {
     if (m_dead)
         out.clear();
     return out;
+}
+
+bool SimDevice::silentNow() const {
+    return m_fault.kind == SimFault::Silent ||
+           (m_fault.kind == SimFault::SilentAfter && m_answeredFrames >= m_fault.value);
 }
 
 void SimDevice::handle(std::span<const std::uint8_t> f, Bytes& out) {
@@ -230,7 +243,7 @@ void SimDevice::handle(std::span<const std::uint8_t> f, Bytes& out) {
         }
         return;
     }
-    if (m_fault.kind == SimFault::Silent || !checksumHolds(f))
+    if (!checksumHolds(f))
         return;
     if (f[0] == 'B') {
         if (f[1] == 'R' && f[2] == 'R') {
@@ -270,8 +283,6 @@ void SimDevice::handle(std::span<const std::uint8_t> f, Bytes& out) {
 
 void SimDevice::handleChip(const ChipCommand& command, std::span<const std::uint8_t> f,
                            Bytes& out) {
-    if (m_fault.kind == SimFault::Silent)
-        return;
     if (!checksumHolds(f)) {
         if (command.op != ChipCommand::Read)
             out.push_back(kChipNak);
@@ -280,7 +291,7 @@ void SimDevice::handleChip(const ChipCommand& command, std::span<const std::uint
     std::size_t at = command.stg.size();
     if (command.op == ChipCommand::Erase) {
         const std::size_t bank = f[at];
-        if ((bank + 1) * kSimBankSize > m_chip.size()) {
+        if (m_fault.kind == SimFault::RefuseErase || (bank + 1) * kSimBankSize > m_chip.size()) {
             out.push_back(kChipNak);
             return;
         }

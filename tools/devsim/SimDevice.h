@@ -35,12 +35,15 @@ struct SimFault {
         DieAfter,    // the device goes away once it has received `value` bytes
         RefuseBlock, // write frame number `value` (from 1) is not stored; an emulator does not
                      // acknowledge it, the programmer answers it 'F'
+        RefuseErase, // the programmer answers every erase 'F' and erases nothing
+        SilentAfter, // answers `value` frames besides identification and speed switch, then
+                     // nothing but those two
     } kind = None;
     long value = 0;
 };
 
-// "silent", "short", "bad-checksum", "die-after=BYTES", "refuse-block=N"; nothing when the
-// text is none of them.
+// "silent", "short", "bad-checksum", "die-after=BYTES", "refuse-block=N", "refuse-erase",
+// "silent-after=N"; nothing when the text is none of them.
 std::optional<SimFault> parseFault(std::string_view text);
 
 inline constexpr int kSimBankCount = 8;
@@ -122,6 +125,9 @@ private:
     // A block read's answer: the block and its checksum, as the read faults leave them.
     void sendBlock(Bytes block, Bytes& out) const;
     void handleChip(const ChipCommand& command, std::span<const std::uint8_t> frame, Bytes& out);
+    // Whether a command frame (not identification or speed switch) gets no answer: always
+    // under the silent fault, past its count under silent-after.
+    bool silentNow() const;
 
     SimKind m_kind;
     int m_speed;
@@ -132,6 +138,7 @@ private:
     bool m_dead = false;
     long m_received = 0;
     long m_writeFrames = 0;
+    long m_answeredFrames = 0;
     Bytes m_pending;
     std::vector<ChipCommand> m_chipCommands;
     Bytes m_chip;

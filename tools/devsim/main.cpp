@@ -51,9 +51,14 @@ default) until it is stopped (SIGINT, SIGTERM).
                  die-after=N    vanish once N bytes have been received
                  refuse-block=N neither store nor acknowledge write frame N (from 1);
                                 the zelt1 answers it 'F'
+                 refuse-erase   (zelt1) answer every erase 'F' and erase nothing
+                 silent-after=N answer N frames besides the identification, then
+                                only the identification
                  quiet-after=N  (cables) answer N vehicle messages, then no more
   --dump DIR     write DIR/bank0.bin..bank7.bin (64 KB each; zelt1: DIR/chip.bin) and
                  DIR/state.txt at exit and on SIGUSR1; state.txt is written last
+The bytes received and sent on the line are counted: printed on standard error at exit and
+on SIGUSR1, and written into state.txt with the dump.
 The cables answer the model, serial number, firmware, speed, protocol and vehicle power
 commands, and the vehicle behind them the J1979 requests for engine speed, load, coolant and
 intake air temperature, throttle, vehicle speed, OBD requirements, oxygen sensors and the VIN.
@@ -138,45 +143,64 @@ public:
         sleepUntilNs(m_rxFree);
     }
 
-    void send(int fd, const Bytes& bytes) {
-        if (m_byteNs == 0) {
-            writeSome(fd, bytes.data(), bytes.size());
-            return;
-        }
+    // Returns the number of bytes the line took.
+    std::size_t send(int fd, const Bytes& bytes) {
+        if (m_byteNs == 0)
+            return writeSome(fd, bytes.data(), bytes.size());
         const std::int64_t start = std::max(m_txFree, nowNs());
         std::size_t sent = 0;
+        std::size_t taken = 0;
         while (sent < bytes.size() && !g_quit) {
             const std::int64_t now = nowNs();
             const auto due = static_cast<std::size_t>(
                 std::min<std::int64_t>(static_cast<std::int64_t>(bytes.size()),
                                        std::max<std::int64_t>(0, (now - start) / m_byteNs)));
             if (due > sent) {
-                writeSome(fd, bytes.data() + sent, due - sent);
+                taken += writeSome(fd, bytes.data() + sent, due - sent);
                 sent = due;
             } else {
                 sleepUntilNs(start + static_cast<std::int64_t>(sent + 1) * m_byteNs);
             }
         }
         m_txFree = start + static_cast<std::int64_t>(bytes.size()) * m_byteNs;
+        return taken;
     }
 
 private:
-    // The master side never blocks: with nobody reading the line, bytes are lost.
-    static void writeSome(int fd, const std::uint8_t* data, std::size_t n) {
+    // The master side never blocks: with nobody reading the line, bytes are lost. Returns how
+    // many were written.
+    static std::size_t writeSome(int fd, const std::uint8_t* data, std::size_t n) {
+        std::size_t written = 0;
         while (n > 0) {
             const ssize_t w = ::write(fd, data, n);
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0)
-                return;
+                break;
             data += w;
             n -= static_cast<std::size_t>(w);
+            written += static_cast<std::size_t>(w);
         }
+        return written;
     }
 
     std::int64_t m_byteNs;
     std::int64_t m_rxFree = 0;
     std::int64_t m_txFree = 0;
+};
+
+// Bytes that crossed the line, so wire time can be checked from the device's side.
+struct LineCounts {
+    long long received = 0;
+    long long sent = 0;
+
+    std::string stateLines() const {
+        return "bytes-received " + std::to_string(received) + "\nbytes-sent " +
+               std::to_string(sent) + "\n";
+    }
+    void print() const {
+        std::fprintf(stderr, "devsim: received %lld bytes, sent %lld bytes\n", received, sent);
+    }
 };
 
 bool writeFile(const std::filesystem::path& path, const void* data, std::size_t n) {
@@ -192,7 +216,7 @@ bool writeFile(const std::filesystem::path& path, const void* data, std::size_t 
     return !ec;
 }
 
-void dump(const SimDevice& device, const std::filesystem::path& dir) {
+void dump(const SimDevice& device, const LineCounts& counts, const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     bool ok = true;
@@ -207,7 +231,7 @@ void dump(const SimDevice& device, const std::filesystem::path& dir) {
     }
     const std::string state = "rw-bank " + std::to_string(device.rwBank()) + "\npersistent-bank " +
                               std::to_string(device.persistentBank()) + "\nwrite-frames " +
-                              std::to_string(device.writeFrames()) + "\n";
+                              std::to_string(device.writeFrames()) + "\n" + counts.stateLines();
     ok = writeFile(dir / "state.txt", state.data(), state.size()) && ok;
     if (!ok)
         std::fprintf(stderr, "devsim: cannot write the dump into %s\n", dir.c_str());
@@ -220,26 +244,28 @@ bool isDead(const SimCable&) {
     return false;
 }
 
-void dumpCable(const SimCable& cable, const std::filesystem::path& dir) {
+void dumpCable(const SimCable& cable, const LineCounts& counts, const std::filesystem::path& dir) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     const std::string state = "speed " + std::to_string(cable.speed()) + "\nprotocol " +
                               std::to_string(cable.protocol()) + "\nvehicle-messages " +
-                              std::to_string(cable.vehicleMessages()) + "\n";
+                              std::to_string(cable.vehicleMessages()) + "\n" + counts.stateLines();
     if (!writeFile(dir / "state.txt", state.data(), state.size()))
         std::fprintf(stderr, "devsim: cannot write the dump into %s\n", dir.c_str());
 }
 
-// Answers on the line until the program is stopped or the device goes away; writeDump writes
-// the dump (at exit and on SIGUSR1) when a dump folder was given.
+// Answers on the line until the program is stopped or the device goes away, counting the
+// bytes; writeDump writes the dump (at exit and on SIGUSR1) when a dump folder was given, and
+// the counts are printed then too.
 template <typename Device, typename Dump>
 void serve(Device& device, int master, int slave, Pacer& pacer, const std::string& dumpDir,
-           Dump writeDump) {
+           LineCounts& counts, Dump writeDump) {
     std::int64_t lastByteNs = nowNs();
     std::uint8_t buffer[4096];
     while (!g_quit) {
         if (g_dumpRequested) {
             g_dumpRequested = 0;
+            counts.print();
             if (!dumpDir.empty())
                 writeDump();
         }
@@ -257,13 +283,15 @@ void serve(Device& device, int master, int slave, Pacer& pacer, const std::strin
         if (n <= 0)
             continue;
         lastByteNs = nowNs();
+        counts.received += n;
         pacer.received(static_cast<std::size_t>(n));
         const auto reply = device.receive(
             std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)), lineBaud(slave));
         if (isDead(device))
             break;
-        pacer.send(master, reply);
+        counts.sent += static_cast<long long>(pacer.send(master, reply));
     }
+    counts.print();
     if (!dumpDir.empty())
         writeDump();
 }
@@ -463,10 +491,12 @@ int main(int argc, char** argv) {
     std::printf("%s\n", slaveName);
     std::fflush(stdout);
     Pacer pacer(baud);
+    LineCounts counts;
 
     if (cable) {
         SimCable device(*cable, speed, cableFault);
-        serve(device, master, slave, pacer, dumpDir, [&] { dumpCable(device, dumpDir); });
+        serve(device, master, slave, pacer, dumpDir, counts,
+              [&] { dumpCable(device, counts, dumpDir); });
     } else {
         SimDevice device(kind, speed, fault);
         if (kind == SimKind::Zelt1) {
@@ -474,7 +504,8 @@ int main(int argc, char** argv) {
             std::copy(chipStart.begin(), chipStart.end(), device.chip().begin());
             device.setProgrammerCommands(commands);
         }
-        serve(device, master, slave, pacer, dumpDir, [&] { dump(device, dumpDir); });
+        serve(device, master, slave, pacer, dumpDir, counts,
+              [&] { dump(device, counts, dumpDir); });
         if (device.dead())
             std::fprintf(stderr, "devsim: gone after %ld bytes, as asked\n", fault.value);
     }

@@ -11,6 +11,10 @@ void DeviceChannel::destroy() {
     portIndex = -1;
 }
 
+std::string DeviceChannel::label() const {
+    return portLabel(portIndex, link ? link->deviceName() : std::string());
+}
+
 void EmulatorChannel::disconnect() {
     destroy();
     VarnoConnected = false;

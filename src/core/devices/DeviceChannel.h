@@ -5,6 +5,7 @@
 #include "util/FileIO.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace calvane {
@@ -15,6 +16,8 @@ struct DeviceChannel {
     int portIndex = -1;
 
     bool isOpen() const { return link != nullptr; }
+    // The open port as messages name it: "COM1 (/dev/ttyUSB0)".
+    std::string label() const;
     // Releases the port (a closed channel stays closed).
     void destroy();
 };

@@ -37,6 +37,12 @@ void DeviceContext::setProgress(int done, int total) {
     pumpEvents();
 }
 
+std::string DeviceContext::notFoundText(std::string_view text) const {
+    if (m_portsInUse.empty())
+        return std::string(text);
+    return m_portsInUse.front() + " is in use by another program";
+}
+
 int DeviceContext::writeDelayMs() const {
     return m_settings.deviceWriteDelay();
 }

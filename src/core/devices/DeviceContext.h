@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calvane {
 
@@ -61,6 +62,19 @@ public:
     int writeDelayMs() const;
     // The Setup window's read delay: the time-out of a bank block read.
     int readDelayMs() const;
+    // Ports that the search for a device found held by another program (their labels), so
+    // that "not found" can say which port was in use instead. Cleared when a search starts.
+    void clearPortsInUse() { m_portsInUse.clear(); }
+    void notePortInUse(std::string label) { m_portsInUse.push_back(std::move(label)); }
+    // text, or "COM1 (/dev/ttyUSB0) is in use by another program" when the search met a port
+    // held by another program (the first such port).
+    std::string notFoundText(std::string_view text) const;
+
+    // What a bank utility says when no emulator is enabled: "Varno Not Enabled.  Click Enable."
+    // in a window; the command line, which has nothing to click, says what to run instead.
+    const std::string& notEnabledText() const { return m_notEnabled; }
+    void setNotEnabledText(std::string text) { m_notEnabled = std::move(text); }
+
     // Whether a load is read back and compared with the image (device key VerifyAfterLoad).
     bool verifyAfterLoad() const;
 
@@ -71,6 +85,8 @@ private:
     DeviceMessageSink* m_messages;
     ChannelDirectory* m_directory;
     std::function<void()> m_pump;
+    std::vector<std::string> m_portsInUse;
+    std::string m_notEnabled = "Varno Not Enabled.  Click Enable.";
 };
 
 } // namespace calvane

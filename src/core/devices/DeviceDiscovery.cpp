@@ -1,5 +1,6 @@
 #include "devices/DeviceDiscovery.h"
 
+#include "devices/PortProber.h"
 #include "settings/Settings.h"
 
 #include <algorithm>
@@ -9,9 +10,9 @@ namespace calvane {
 
 namespace {
 
-constexpr QueueSizes kLargeQueues{8192, 8192};
-constexpr QueueSizes kSmallQueues{4096, 2048};
 constexpr int kSearchSpeeds[] = {kBaud921600, kBaud115200};
+// How often the start-up search lets events run and asks whether to stop while ports answer.
+constexpr int kSearchPollMs = 20;
 
 Status storePort(DeviceContext& context, const DeviceKind& kind, int portIndex) {
     return context.settings().writeText(SettingsKey::Device, kConfigurationSection, kind.portValue,
@@ -33,12 +34,18 @@ bool& flagFor(DeviceChannels& channels, int code) {
     return channels.emulator.VarnoConnected;
 }
 
-// A link opened on the port and set to the speed, or nothing (the link released).
+// A link opened on the port and set to the speed, or nothing (the link released). A port
+// another program holds is noted in the context.
 std::unique_ptr<SerialLink> openAt(DeviceContext& context, int portIndex, QueueSizes queues,
                                    int baud) {
     std::unique_ptr<SerialLink> link = context.links().create();
-    if (!link || !link->open(portIndex, queues))
+    if (!link)
         return nullptr;
+    if (!link->open(portIndex, queues)) {
+        if (link->inUse())
+            context.notePortInUse(portLabel(portIndex, link->deviceName()));
+        return nullptr;
+    }
     if (!link->setFormat(baud)) {
         link->close();
         return nullptr;
@@ -130,40 +137,33 @@ bool ScanForProgrammer(DeviceContext& context, DeviceChannels& channels) {
     return scan(context, channels, {kCodeZelt1});
 }
 
-std::vector<FoundDevice> StartupDeviceSearch(DeviceContext& context, StartupSearchView& view) {
+std::vector<FoundDevice> StartupDeviceSearch(DeviceContext& context, StartupSearchView& view,
+                                             int concurrency) {
     view.clear();
     view.addLine("Please wait while I search for Quillon devices...");
     std::vector<FoundDevice> found;
-    for (int baud : kSearchSpeeds) {
-        for (int port = 0; port < kPortCount; ++port) {
-            std::unique_ptr<SerialLink> link = context.links().create();
-            if (link && link->open(port, kSmallQueues)) {
-                context.pumpEvents();
-                if (view.stopRequested()) {
-                    link->close();
-                    return found;
-                }
-                if (link->setFormat(baud)) {
-                    const std::optional<DeviceIdent> ident =
-                        IdentifyDevice(*link, kStartupIdentifyTimeoutMs);
-                    const DeviceKind* kind = ident ? findDeviceKind((*ident)[0]) : nullptr;
-                    if (kind) {
-                        FoundDevice device{kind->code, *ident, port, baud,
-                                           deviceText(*kind, *ident)};
-                        if (baud == kBaud115200)
-                            SwitchSpeed(*link);
-                        storePort(context, *kind, port);
-                        link->close();
-                        view.addLine("Found: " + device.text + " " + portName(port));
-                        found.push_back(std::move(device));
-                    }
-                }
-                link->close();
-            }
-            if (view.stopRequested())
-                return found;
+    if (view.stopRequested())
+        return found;
+    PortProber prober(context.links(), std::max(1, concurrency));
+    while (!prober.finished()) {
+        for (FoundDevice& device : prober.takeFound(kSearchPollMs)) {
+            storePort(context, *findDeviceKind(device.code), device.portIndex);
+            view.addLine("Found: " + device.text + " " + portName(device.portIndex));
+            found.push_back(std::move(device));
+        }
+        context.pumpEvents();
+        if (view.stopRequested()) {
+            // The user has moved on: the ports being tried finish, unlisted, and no further
+            // port is opened.
+            prober.stop();
+            return found;
         }
     }
+    // The order a search of one port at a time gives: 921600 before 115200, then COM1 upwards.
+    std::stable_sort(found.begin(), found.end(), [](const FoundDevice& a, const FoundDevice& b) {
+        return std::make_pair(a.baud != kBaud921600, a.portIndex) <
+               std::make_pair(b.baud != kBaud921600, b.portIndex);
+    });
     if (!found.empty()) {
         view.addLine("...search complete");
     } else {

@@ -28,7 +28,8 @@ public:
     virtual ~StartupSearchView() = default;
     virtual void clear() = 0;
     virtual void addLine(const std::string& line) = 0;
-    // Asked after every port tried; true ends the search there ("CONTINUE" while searching).
+    // Asked while the search runs; true ends it once the ports being tried are done
+    // ("CONTINUE" while searching).
     virtual bool stopRequested() { return false; }
 };
 
@@ -42,10 +43,16 @@ struct FoundDevice {
 };
 
 // Tries every port at both speeds and lists each known device that answers ("Found: " +
-// device text + " " + port name), storing its port in the device key and leaving it at
-// 921600 baud; no port stays open. Several devices are found in one pass. Ends with
-// "...search complete" or the four "No devices were found" lines, unless the view asked to
-// stop. Returns the devices found.
-std::vector<FoundDevice> StartupDeviceSearch(DeviceContext& context, StartupSearchView& view);
+// device text + " " + port name) as soon as it does, storing its port in the device key and
+// leaving it at 921600 baud; no port stays open. Several devices are found in one pass. Up to
+// `concurrency` ports are tried at once on threads of their own (each port is its own device,
+// so a search of ports that never answer takes one port's time, not 35 of them); 1 tries them
+// one at a time. Events run and the view is asked whether to stop on the calling thread, which
+// also does all listing and storing. Ends with "...search complete" or the four "No devices
+// were found" lines, unless the view asked to stop. Returns the devices found in the order a
+// search of one port at a time finds them: those at 921600 baud first, each speed from COM1
+// upwards.
+std::vector<FoundDevice> StartupDeviceSearch(DeviceContext& context, StartupSearchView& view,
+                                             int concurrency = kPortCount);
 
 } // namespace calvane

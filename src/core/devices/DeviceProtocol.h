@@ -32,6 +32,11 @@ using DeviceIdent = std::array<std::uint8_t, 3>;
 // The low 8 bits of the sum of the bytes: the last byte of every device frame.
 std::uint8_t FrameChecksum(std::span<const std::uint8_t> bytes);
 
+// The queue sizes a port is opened with: a VARNO's channel and the searches for an emulator or
+// programmer take the large ones; the start-up search, a VARNO 2.0 and a ZELT1 the small ones.
+inline constexpr QueueSizes kLargeQueues{8192, 8192};
+inline constexpr QueueSizes kSmallQueues{4096, 2048};
+
 // Time-outs of the identification read: operations and scans wait 200 ms, the start-up
 // search 300 ms. The speed switch reply is awaited 200 ms.
 inline constexpr int kIdentifyTimeoutMs = 200;

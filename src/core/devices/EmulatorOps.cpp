@@ -3,6 +3,7 @@
 #include "devices/DeviceDiscovery.h"
 #include "devices/DeviceProtocol.h"
 #include "editor/EditResult.h"
+#include "image/BankLayout.h"
 #include "image/BinImage.h"
 #include "settings/Settings.h"
 #include "util/FileIO.h"
@@ -15,14 +16,14 @@ namespace calvane {
 
 namespace {
 
-constexpr const char* kNotEnabled = "Varno Not Enabled.  Click Enable.";
 constexpr const char* kNotFound = "VARNO Device Not Found.  Please check connections";
 constexpr std::uint32_t kStaticFileLength = 0x10000;
 
 // A bank utility given outside real-time mode.
 Status notEnabled(DeviceContext& context) {
-    context.report(kNotEnabled);
-    return Status::failure(kNotEnabled);
+    const std::string text = context.notFoundText(context.notEnabledText());
+    context.report(text);
+    return Status::failure(text);
 }
 
 // The menus offer banks 0 to 7 only; other callers (the command line) may pass anything.
@@ -48,13 +49,14 @@ std::array<std::uint8_t, kBlockSize> bankBlock(const BinImage& image, std::uint3
     return block;
 }
 
-// The end of an operation: lost (already reported), replies missing, or its success line.
+// The end of an operation: stopped (already reported), replies missing, or its success line.
 Status finish(EmulatorLink& emulator, const std::string& successLine, const char* notDone) {
-    if (emulator.lost())
-        return Status::failure(emulator.lostMessage());
+    if (emulator.stopped())
+        return Status::failure(emulator.stopMessage());
     if (emulator.missingReplies() > 0) {
-        const std::string text = strprintf("The emulator did not answer %d of its commands: %s",
-                                           emulator.missingReplies(), notDone);
+        const std::string text =
+            strprintf("The emulator on %s did not answer %d of its commands: %s",
+                      emulator.port().c_str(), emulator.missingReplies(), notDone);
         emulator.context().report(text);
         return Status::failure(text);
     }
@@ -67,7 +69,7 @@ Status finish(EmulatorLink& emulator, const std::string& successLine, const char
 Status verifyLoad(EmulatorLink& emulator, const std::vector<BankLoad>& plan,
                   const BinImage& image) {
     DeviceContext& context = emulator.context();
-    context.report("Verifying the banks written");
+    emulator.report("Verifying the banks written");
     const int timeout = context.readDelayMs();
     for (const BankLoad& load : plan) {
         emulator.SelectRwBank(load.rwBank);
@@ -76,12 +78,12 @@ Status verifyLoad(EmulatorLink& emulator, const std::vector<BankLoad>& plan,
             std::array<std::uint8_t, kBlockSize> got{};
             const BlockRead read = emulator.readBlock(static_cast<std::uint16_t>(a), got, timeout,
                                                       retries, kVerifyRetryLimit);
-            if (read == BlockRead::Lost)
-                return Status::failure(emulator.lostMessage());
+            if (read == BlockRead::Stopped)
+                return Status::failure(emulator.stopMessage());
             if (read == BlockRead::GaveUp) {
                 const std::string text =
-                    strprintf("Verify failed: bank %d address %04X could not be read back",
-                              load.engineBank, static_cast<unsigned>(a));
+                    strprintf("Verify failed on %s: bank %d address %04X could not be read back",
+                              emulator.port().c_str(), load.engineBank, static_cast<unsigned>(a));
                 context.report(text);
                 return Status::failure(text);
             }
@@ -90,9 +92,9 @@ Status verifyLoad(EmulatorLink& emulator, const std::vector<BankLoad>& plan,
             if (diff.first != want.end()) {
                 const auto i = static_cast<std::uint32_t>(diff.first - want.begin());
                 const std::string text = strprintf(
-                    "Verify failed: bank %d address %04X (image offset %05X) holds %02X, the "
-                    "image has %02X",
-                    load.engineBank, static_cast<unsigned>(a + i),
+                    "Verify failed on %s: bank %d address %04X (image offset %05X) holds %02X, "
+                    "the image has %02X",
+                    emulator.port().c_str(), load.engineBank, static_cast<unsigned>(a + i),
                     static_cast<unsigned>(load.imageOffset + (a - kBankFirstAddress) + i),
                     *diff.second, *diff.first);
                 context.report(text);
@@ -100,8 +102,25 @@ Status verifyLoad(EmulatorLink& emulator, const std::vector<BankLoad>& plan,
             }
         }
     }
-    context.report("Verify OK: the emulator holds the image");
+    emulator.report("Verify OK: the emulator holds the image");
     return Status::success();
+}
+
+// Before a load whose banks do not hold the whole image (an unrecognised file larger than one
+// bank goes to bank 7 from its start): how many of its bytes stay behind.
+void warnPartialLoad(EmulatorLink& emulator, const BinImage& image,
+                     const std::vector<BankLoad>& plan) {
+    const std::uint32_t length = image.imageLength();
+    std::vector<bool> sent(length, false);
+    for (const BankLoad& load : plan)
+        for (std::uint32_t i = load.imageOffset;
+             i < std::min<std::uint32_t>(length, load.imageOffset + kSlotSize); ++i)
+            sent[i] = true;
+    const auto left = static_cast<std::size_t>(std::count(sent.begin(), sent.end(), false));
+    if (left > 0)
+        emulator.report(strprintf("Warning: %zu of the %u bytes of the file are not sent to the "
+                                  "emulator (the load holds %u of them).",
+                                  left, length, length - static_cast<std::uint32_t>(left)));
 }
 
 enum class LoadWords { Enable, Download };
@@ -112,30 +131,31 @@ std::int64_t loadBanks(EmulatorLink& emulator, const BinImage& image, int bankTy
                        Status& verified) {
     DeviceContext& context = emulator.context();
     const std::vector<BankLoad> plan = loadPlan(image, bankType);
+    warnPartialLoad(emulator, image, plan);
     emulator.expectFrames(static_cast<int>(plan.size()) * kBlocksPerBank);
     std::int64_t total = 0;
     emulator.EnsurePersistentBank8();
     for (const BankLoad& load : plan) {
         if (words == LoadWords::Download)
-            context.report(strprintf("Set read/write bank to %d", load.rwBank));
+            emulator.report(strprintf("Set read/write bank to %d", load.rwBank));
         emulator.SelectRwBank(load.rwBank);
         if (words == LoadWords::Enable)
-            context.report(strprintf("Writing bank %d to device", load.engineBank));
+            emulator.report(strprintf("Writing bank %d to device", load.engineBank));
         else if (bankType == 1)
-            context.report("Loading bank 8");
+            emulator.report("Loading bank 8");
         else
-            context.report(strprintf("Loading bank %d to device", load.engineBank));
+            emulator.report(strprintf("Loading bank %d to device", load.engineBank));
         total += emulator.WriteBank(image, load.imageOffset).elapsedMs;
-        if (emulator.lost())
+        if (emulator.stopped())
             return total;
     }
     verified = Status::success();
     if (emulator.missingReplies() == 0 && context.verifyAfterLoad())
         verified = verifyLoad(emulator, plan, image);
-    if (emulator.lost())
+    if (emulator.stopped())
         return total;
     if (words == LoadWords::Download && bankType == 4)
-        context.report("Set read/write bank to 5");
+        emulator.report("Set read/write bank to 5");
     emulator.SelectRwBank(finalRwBank(bankType));
     return total;
 }
@@ -151,17 +171,18 @@ Status failLoad(DeviceChannels& channels, Status failure) {
 Status writeStaticBanks(EmulatorLink& emulator, const BinImage& image,
                         const std::vector<BankLoad>& plan, bool reportLastBank) {
     DeviceContext& context = emulator.context();
+    warnPartialLoad(emulator, image, plan);
     emulator.expectFrames(static_cast<int>(plan.size()) * kBlocksPerBank);
     emulator.EnsurePersistentBank8();
     for (std::size_t k = 0; k < plan.size(); ++k) {
         const BankLoad& load = plan[k];
-        context.report(strprintf("Set read/write bank to %d", load.rwBank));
+        emulator.report(strprintf("Set read/write bank to %d", load.rwBank));
         emulator.SelectRwBank(load.rwBank);
         if (reportLastBank || k + 1 < plan.size())
-            context.report(strprintf("Downloading bank %d", load.engineBank));
+            emulator.report(strprintf("Downloading bank %d", load.engineBank));
         emulator.WriteBank(image, load.imageOffset);
-        if (emulator.lost())
-            return Status::failure(emulator.lostMessage());
+        if (emulator.stopped())
+            return Status::failure(emulator.stopMessage());
     }
     if (emulator.missingReplies() == 0 && context.verifyAfterLoad())
         return verifyLoad(emulator, plan, image);
@@ -173,37 +194,53 @@ Status writeStaticBanks(EmulatorLink& emulator, const BinImage& image,
 // ---------------------------------------------------------------------------------------
 
 EmulatorLink::EmulatorLink(DeviceContext& context, EmulatorChannel& channel)
-    : m_context(context), m_channel(channel), m_port(channel.portIndex) {
-    m_lost = !channel.isOpen();
+    : m_context(context), m_channel(channel), m_port(channel.label()) {
+    if (!channel.isOpen()) {
+        m_stopped = true;
+        m_stopMessage = context.notEnabledText();
+    }
 }
 
-std::string EmulatorLink::lostMessage() const {
-    return "Lost the emulator on " + portName(m_port) + ": the operation was stopped.";
+void EmulatorLink::report(std::string_view text) {
+    if (!m_stopped)
+        m_context.report(text);
 }
 
-bool EmulatorLink::checkGone() {
-    if (m_lost)
-        return true;
-    if (!m_channel.link->gone())
-        return false;
-    m_lost = true;
+void EmulatorLink::stop(std::string message) {
+    m_stopped = true;
+    m_stopMessage = std::move(message);
     m_channel.disconnect();
-    m_context.report(lostMessage());
-    return true;
+    m_context.report(m_stopMessage);
+}
+
+bool EmulatorLink::afterReply(std::size_t got) {
+    if (m_stopped)
+        return true;
+    if (m_channel.link->gone()) {
+        stop("Lost the emulator on " + m_port + ": the operation was stopped.");
+        return true;
+    }
+    if (got > 0) {
+        m_missingInARow = 0;
+        return false;
+    }
+    if (++m_missingInARow >= kSilentFrameLimit) {
+        stop("The emulator on " + m_port + " stopped answering: the operation was stopped.");
+        return true;
+    }
+    return false;
 }
 
 std::optional<std::uint8_t> EmulatorLink::exchange(const Bytes& frame, int timeoutMs) {
-    if (m_lost)
+    if (m_stopped)
         return std::nullopt;
     m_channel.link->write(frame);
     std::uint8_t reply[1];
     const std::size_t got = m_channel.link->read(reply, timeoutMs);
-    if (checkGone())
-        return std::nullopt;
-    if (got != 1) {
+    if (got != 1)
         ++m_missing;
+    if (afterReply(got) || got != 1)
         return std::nullopt;
-    }
     return reply[0];
 }
 
@@ -225,13 +262,13 @@ void EmulatorLink::SetPersistentBank(int bank) {
 
 void EmulatorLink::EnsurePersistentBank8() {
     const std::optional<std::uint8_t> bank = QueryPersistentBank();
-    if (!m_lost && bank != 8)
+    if (!m_stopped && bank != 8)
         SetPersistentBank(8);
 }
 
 BankWriteResult EmulatorLink::WriteBank(const BinImage& image, std::uint32_t p) {
     BankWriteResult result;
-    if (m_lost)
+    if (m_stopped)
         return result;
     DeviceClock& clock = m_context.clock();
     const std::int64_t start = clock.nowMs();
@@ -246,10 +283,10 @@ BankWriteResult EmulatorLink::WriteBank(const BinImage& image, std::uint32_t p) 
         std::size_t got = m_channel.link->read(reply, kWriteReplyWaitMs);
         if (got == 0 && !m_channel.link->gone())
             got = m_channel.link->read(reply, m_context.writeDelayMs());
-        if (checkGone())
-            return result;
         if (got != 1)
             ++m_missing;
+        if (afterReply(got))
+            return result;
         ++m_framesDone;
         if (m_framesTotal > 0)
             m_context.setProgress(m_framesDone, m_framesTotal);
@@ -270,35 +307,35 @@ bool EmulatorLink::WriteImageBytes(const BinImage& image, std::uint32_t o, int n
     if (!to || n < 1 || n > static_cast<int>(kBlockSize) || o + n > image.working().size())
         return false;
     SelectRwBank(to->bank);
-    if (m_lost)
+    if (m_stopped)
         return false;
     const std::span<const std::uint8_t> bytes(image.working().data() + o,
                                               static_cast<std::size_t>(n));
     m_channel.link->write(writeFrame(to->address, bytes));
     std::uint8_t reply[1];
     const std::size_t got = m_channel.link->read(reply, m_context.writeDelayMs());
-    if (checkGone())
-        return false;
     if (got != 1)
         ++m_missing;
-    return true;
+    return !afterReply(got);
 }
 
 BlockRead EmulatorLink::readBlock(std::uint16_t address, std::span<std::uint8_t, kBlockSize> out,
                                   int timeoutMs, int& retries, int limit) {
-    if (m_lost)
-        return BlockRead::Lost;
+    if (m_stopped)
+        return BlockRead::Stopped;
+    DeviceClock& clock = m_context.clock();
+    const std::int64_t firstSent = clock.nowMs();
     const Bytes frame = readBlockFrame(address);
     std::array<std::uint8_t, kBlockSize + 1> reply{};
     m_channel.link->write(frame);
     std::size_t got = m_channel.link->read(reply, timeoutMs);
     for (;;) {
-        if (checkGone())
-            return BlockRead::Lost;
+        if (afterReply(got))
+            return BlockRead::Stopped;
         std::copy_n(reply.begin(), std::min<std::size_t>(got, kBlockSize), out.begin());
         if (got == reply.size() && FrameChecksum(out) == reply[kBlockSize])
             return BlockRead::Read;
-        if (++retries > limit)
+        if (++retries > limit || clock.nowMs() - firstSent >= kBlockRetryBudgetMs)
             return BlockRead::GaveUp;
         // A late or broken reply must not run into the retry's.
         m_channel.link->purge();
@@ -313,13 +350,15 @@ Status EnableRealTime(DeviceContext& context, DeviceChannels& channels, const Bi
     if (context.directory())
         CloseEmulatorChannels(*context.directory());
     channels.emulator.disconnect();
+    context.clearPortsInUse();
     const bool found = OpenDeviceFromRegistry(context, channels, kCodeVarno2) ||
                        OpenDeviceFromRegistry(context, channels, kCodeVarno) ||
                        ScanForEmulator(context, channels);
     context.showWindow();
     if (!found) {
-        context.report(kNotFound);
-        return Status::failure(kNotFound);
+        const std::string text = context.notFoundText(kNotFound);
+        context.report(text);
+        return Status::failure(text);
     }
     const int bankType = ImageBankType(image);
     channels.emulator.bankType = bankType;
@@ -327,8 +366,8 @@ Status EnableRealTime(DeviceContext& context, DeviceChannels& channels, const Bi
     EmulatorLink emulator(context, channels.emulator);
     Status verified = Status::success();
     const std::int64_t total = loadBanks(emulator, image, bankType, LoadWords::Enable, verified);
-    if (emulator.lost())
-        return failLoad(channels, Status::failure(emulator.lostMessage()));
+    if (emulator.stopped())
+        return failLoad(channels, Status::failure(emulator.stopMessage()));
     context.report("Execution Write Time: " + DurationText(total));
     if (!verified.ok()) {
         context.report("Real-time editing is off.");
@@ -342,13 +381,13 @@ Status EnableRealTime(DeviceContext& context, DeviceChannels& channels, const Bi
 Status LoadImage(DeviceContext& context, DeviceChannels& channels, const BinImage& image) {
     context.showWindow();
     if (!channels.emulator.connected())
-        return Status::failure(kNotEnabled);
+        return Status::failure(context.notEnabledText());
     const int bankType = ImageBankType(image);
     EmulatorLink emulator(context, channels.emulator);
     Status verified = Status::success();
     loadBanks(emulator, image, bankType, LoadWords::Download, verified);
-    if (emulator.lost())
-        return failLoad(channels, Status::failure(emulator.lostMessage()));
+    if (emulator.stopped())
+        return failLoad(channels, Status::failure(emulator.stopMessage()));
     if (!verified.ok()) {
         context.report("Real-time editing is off.");
         return failLoad(channels, verified);
@@ -371,10 +410,10 @@ Status SendChangedBytes(DeviceContext& context, DeviceChannels& channels, const 
     EmulatorLink emulator(context, channels.emulator);
     int unmapped = 0;
     for (const ChangedByte& byte : changed) {
-        if (!emulator.WriteImageBytes(image, byte.offset, 1) && !emulator.lost())
+        if (!emulator.WriteImageBytes(image, byte.offset, 1) && !emulator.stopped())
             ++unmapped;
-        if (emulator.lost())
-            return Status::failure(emulator.lostMessage());
+        if (emulator.stopped())
+            return Status::failure(emulator.stopMessage());
     }
     if (unmapped > 0) {
         const std::string text = strprintf(
@@ -386,9 +425,9 @@ Status SendChangedBytes(DeviceContext& context, DeviceChannels& channels, const 
     }
     if (emulator.missingReplies() > 0) {
         const std::string text =
-            strprintf("The emulator did not answer %d of its commands: the change may not "
-                      "have reached it.",
-                      emulator.missingReplies());
+            strprintf("The emulator on %s did not answer %d of its commands: the change may "
+                      "not have reached it.",
+                      emulator.port().c_str(), emulator.missingReplies());
         context.report(text);
         return Status::failure(text);
     }
@@ -401,35 +440,29 @@ Status ReadBankToFile(EmulatorLink& emulator, int n) {
     Bytes buffer(kStaticFileLength, 0xFF);
     context.report(strprintf("Reading Static Bank%d ", n));
     int retries = 0;
-    std::string stopped;
     for (std::uint32_t a = kBankFirstAddress; a < kBankEndAddress; a += kBlockSize) {
         const std::span<std::uint8_t, kBlockSize> block(buffer.data() + a, kBlockSize);
         const BlockRead read = emulator.readBlock(static_cast<std::uint16_t>(a), block, timeout,
                                                   retries, kBankReadRetryLimit);
-        // A device that went away leaves nothing worth a file.
-        if (read == BlockRead::Lost)
-            return Status::failure(emulator.lostMessage());
+        if (read == BlockRead::Stopped)
+            return Status::failure(emulator.stopMessage());
+        // Half a bank in a file would pass for the bank: nothing is written.
         if (read == BlockRead::GaveUp) {
-            stopped = strprintf("Bank read stopped at address %04X after %d retries: the file "
-                                "is incomplete.",
-                                static_cast<unsigned>(a), kBankReadRetryLimit + 1);
-            break;
+            const std::string text =
+                strprintf("Bank read stopped at address %04X: the emulator on %s did not send "
+                          "the block whole. Nothing was written.",
+                          static_cast<unsigned>(a), emulator.port().c_str());
+            context.report(text);
+            return Status::failure(text);
         }
         context.pumpEvents();
     }
     const std::filesystem::path file =
         context.settings().programFolder() / strprintf("static_rw_bank%d.bin", n);
-    // The file is written even when the read stopped early, as far as it got.
     const Status written = writeFileAtomic(file, buffer);
-    if (!written.ok()) {
+    if (!written.ok())
         context.report(written.message());
-        return written;
-    }
-    if (!stopped.empty()) {
-        context.report(stopped);
-        return Status::failure(stopped);
-    }
-    return Status::success();
+    return written;
 }
 
 Status ReadCurrentStaticBank(DeviceContext& context, DeviceChannels& channels) {
@@ -500,7 +533,7 @@ Status SetInitializationBank(DeviceContext& context, DeviceChannels& channels,
     const int target = selection == InitializationBank::Ford ? 8 : 0;
     EmulatorLink emulator(context, channels.emulator);
     const std::optional<std::uint8_t> bank = emulator.QueryPersistentBank();
-    if (!emulator.lost() && bank != target)
+    if (!emulator.stopped() && bank != target)
         emulator.SetPersistentBank(target);
     return finish(emulator, strprintf("Persistent Bank Set to %d", target),
                   "the persistent bank may not be set.");

@@ -36,6 +36,7 @@ void showProgress(DeviceContext& context, std::uint64_t done, std::uint64_t tota
 // Takes the programmer from every window and connects this window's channel, from the stored
 // port or by a search. True when a programmer answered.
 bool connectProgrammer(DeviceContext& context, DeviceChannels& channels) {
+    context.clearPortsInUse();
     if (context.directory())
         CloseProgrammerChannels(*context.directory());
     channels.programmer.disconnect();
@@ -68,6 +69,7 @@ Status writeRow(ProgrammerLink& programmer, const DeviceCommand& row, const Writ
                 const BinImage& image) {
     DeviceContext& context = programmer.context();
     ProgrammerChannel& channel = programmer.channel();
+    const std::string port = programmer.port();
     DeviceClock& clock = context.clock();
     context.setStatus("");
     channel.lastStartMs = clock.nowMs();
@@ -89,8 +91,9 @@ Status writeRow(ProgrammerLink& programmer, const DeviceCommand& row, const Writ
             channel.lastEndMs = clock.nowMs();
             context.report(got == 1 ? "Return Code=" + std::string(1, static_cast<char>(reply[0]))
                                     : std::string("No Return Code"));
-            return fail(context, strprintf("Failed to Write Address %06llX. Please Try again.",
-                                           chipAddress(block.address)));
+            return fail(context,
+                        strprintf("Failed to Write Address %06llX on %s. Please Try again.",
+                                  chipAddress(block.address), port.c_str()));
         }
         showProgress(context, block.address - plan.start + kChipBlockSize, plan.count);
     }
@@ -114,17 +117,18 @@ Status verifyRow(ProgrammerLink& programmer, const DeviceCommand& readRow, std::
         if (read == BlockRead::Lost)
             return Status::failure(programmer.lostMessage());
         if (read == BlockRead::Bad)
-            return fail(context, strprintf("Verify failed: chip address %06llX could not be read "
-                                           "back. Please Try again.",
-                                           chipAddress(block.address)));
+            return fail(context, strprintf("Verify failed on %s: chip address %06llX could not be "
+                                           "read back. Please Try again.",
+                                           programmer.port().c_str(), chipAddress(block.address)));
         const auto sent = imageBlock(image, s);
         const auto diff = std::mismatch(sent.begin(), sent.end(), held.begin());
         if (diff.first != sent.end()) {
             const auto i = static_cast<std::uint64_t>(diff.first - sent.begin());
             return fail(context,
-                        strprintf("Verify failed at chip address %06llX: the chip holds %02X, "
-                                  "the image has %02X",
-                                  chipAddress(block.address + i), *diff.second, *diff.first));
+                        strprintf("Verify failed on %s at chip address %06llX: the chip holds "
+                                  "%02X, the image has %02X",
+                                  programmer.port().c_str(), chipAddress(block.address + i),
+                                  *diff.second, *diff.first));
         }
         s += kChipBlockSize;
         showProgress(context, block.address - plan.start + kChipBlockSize, plan.count);
@@ -163,12 +167,12 @@ Result<WriteJob> planWriteJob(const std::vector<DeviceCommand>& rows, const BinI
 // ---------------------------------------------------------------------------------------
 
 ProgrammerLink::ProgrammerLink(DeviceContext& context, ProgrammerChannel& channel)
-    : m_context(context), m_channel(channel), m_port(channel.portIndex) {
+    : m_context(context), m_channel(channel), m_port(channel.label()) {
     m_lost = !channel.isOpen();
 }
 
 std::string ProgrammerLink::lostMessage() const {
-    return "Lost the programmer on " + portName(m_port) + ": the operation was stopped.";
+    return "Lost the programmer on " + m_port + ": the operation was stopped.";
 }
 
 bool ProgrammerLink::checkGone() {
@@ -225,8 +229,8 @@ Status ReadChip(ProgrammerLink& programmer, const DeviceCommand& row) {
             return Status::failure(programmer.lostMessage());
         if (read == BlockRead::Bad) {
             channel.lastEndMs = clock.nowMs();
-            return fail(context, strprintf("Unable to Read Bank: %06llX Please Try again.",
-                                           chipAddress(block.address)));
+            return fail(context, strprintf("Unable to Read Bank: %06llX on %s. Please Try again.",
+                                           chipAddress(block.address), programmer.port().c_str()));
         }
         showProgress(context, position + kChipBlockSize, plan->count);
     }
@@ -280,7 +284,8 @@ Status EraseChip(ProgrammerLink& programmer, const DeviceCommand& row) {
         const std::int64_t done = clock.nowMs();
         if (got != 1 || reply[0] != kChipAccepted) {
             channel.lastEndMs = done;
-            return fail(context, strprintf("Unable to Erase Bank: %zX Please Try again.", j));
+            return fail(context, strprintf("Unable to Erase Bank: %zX on %s. Please Try again.", j,
+                                           programmer.port().c_str()));
         }
         total += done - sent;
         context.report(strprintf("Bank %zu Erased in ", j) + DurationText(done - sent));
@@ -308,7 +313,7 @@ ChipReadOutcome ReadCalibrationData(DeviceContext& context, DeviceChannels& chan
         return outcome;
     }
     if (!connectProgrammer(context, channels)) {
-        outcome.status = fail(context, kNotFound);
+        outcome.status = fail(context, context.notFoundText(kNotFound));
         return outcome;
     }
     ProgrammerLink programmer(context, channels.programmer);
@@ -347,7 +352,7 @@ Status WriteCalibrationData(DeviceContext& context, DeviceChannels& channels,
     if (const Result<WriteJob> job = planWriteJob(rows, image, verifyWith); !job.ok())
         return fail(context, job.message());
     if (!connectProgrammer(context, channels))
-        return fail(context, kNotFound);
+        return fail(context, context.notFoundText(kNotFound));
     ProgrammerLink programmer(context, channels.programmer);
     return WriteChip(programmer, rows, image, verifyWith);
 }
@@ -359,7 +364,7 @@ Status EraseChipBanks(DeviceContext& context, DeviceChannels& channels, const Co
     if (const Result<Bytes> banks = planErase(*row); !banks.ok())
         return fail(context, banks.message());
     if (!connectProgrammer(context, channels))
-        return fail(context, kNotFound);
+        return fail(context, context.notFoundText(kNotFound));
     ProgrammerLink programmer(context, channels.programmer);
     return EraseChip(programmer, *row);
 }

@@ -33,7 +33,8 @@ struct ChipReadOutcome {
 
 // The three programmer items of a data editor window. Each selects its rows from the table and
 // checks them, then closes every window's programmer channel, opens this window's from the
-// stored port or searches for it, and runs. Messages go to the context's sink. A table without
+// stored port or searches for it, and runs. Messages go to the context's sink; every failure
+// of the device names its port. A table without
 // a usable row, or a row that holds no number where one is needed or would run past the device
 // buffer or the image, is refused before any port is touched (the message names the row);
 // nothing but the identification is sent when no programmer answers.
@@ -56,14 +57,16 @@ inline constexpr std::uint8_t kChipAccepted = 'O';
 
 // The exchanges of one operation on a window's programmer channel, which must be open. When
 // the link reports the device gone, the operation stops at once: the line "Lost the
-// programmer on COMn: the operation was stopped." is reported, the channel is closed and every
-// later exchange returns at once without touching the link.
+// programmer on COM1 (/dev/ttyUSB0): the operation was stopped." is reported, the channel is
+// closed and every later exchange returns at once without touching the link.
 class ProgrammerLink {
 public:
     ProgrammerLink(DeviceContext& context, ProgrammerChannel& channel);
 
     bool lost() const { return m_lost; }
     std::string lostMessage() const;
+    // The port as messages name it: "COM1 (/dev/ttyUSB0)".
+    const std::string& port() const { return m_port; }
     DeviceContext& context() { return m_context; }
     ProgrammerChannel& channel() { return m_channel; }
 
@@ -76,7 +79,7 @@ private:
 
     DeviceContext& m_context;
     ProgrammerChannel& m_channel;
-    int m_port;
+    std::string m_port;
     bool m_lost = false;
 };
 

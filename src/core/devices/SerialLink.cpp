@@ -8,6 +8,13 @@ std::string portName(int portIndex) {
     return "COM" + std::to_string(portIndex + 1);
 }
 
+std::string portLabel(int portIndex, std::string_view device) {
+    const std::string name = portName(portIndex);
+    if (device.empty() || device == name)
+        return name;
+    return name + " (" + std::string(device) + ")";
+}
+
 std::optional<int> portIndexFromName(std::string_view name) {
     if (name.size() <= 3)
         return std::nullopt;

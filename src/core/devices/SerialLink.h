@@ -57,6 +57,12 @@ public:
     // True once the device has gone away (unplugged, its side of a pseudo-terminal closed):
     // every later read fails at once. Stays true until the link is closed.
     virtual bool gone() const = 0;
+    // The device behind the port as the system names it ("/dev/ttyUSB0"), kept after the port
+    // is closed, so messages can name the port as the user knows it. Empty when the port name
+    // is the device itself or nothing was opened yet.
+    virtual std::string deviceName() const { return {}; }
+    // After an open that failed: true when the port exists but another program holds it.
+    virtual bool inUse() const { return false; }
 };
 
 // Makes links for the channels: one per open port.
@@ -68,6 +74,10 @@ public:
 
 // "COM" + (portIndex + 1).
 std::string portName(int portIndex);
+
+// The port as messages name it: "COM1 (/dev/ttyUSB0)", or "COM1" when the device is not known
+// or is the port name itself.
+std::string portLabel(int portIndex, std::string_view device);
 
 // The port index of a stored port name: the decimal number after its first three characters,
 // minus 1. Nothing when no number follows or it names no port ("COM0", "COMX").

@@ -59,7 +59,7 @@ void AttachedDevicesWindow::search() {
     m_retry->setEnabled(false);
     DeviceContext context(m_context.serialLinks(), m_context.settings, m_context.deviceClock(),
                           nullptr, &m_context.channels);
-    // Every port tried lets events run: the list repaints and CONTINUE is heard.
+    // Events run while the ports are tried: the list repaints and CONTINUE is heard.
     context.setPumpEvents([] { QCoreApplication::processEvents(); });
     m_found = StartupDeviceSearch(context, *this);
     m_context.deviceOperationRunning = false;

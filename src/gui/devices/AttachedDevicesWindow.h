@@ -13,9 +13,10 @@ namespace calvane {
 
 struct AppContext;
 
-// "ATTACHED DEVICES": the search of every port for known devices, run at start-up and again
-// with "RETRY". The list `devlist` fills as ports are tried; "CONTINUE" closes the window at
-// any time, a search under way included (it stops after the port it is trying).
+// "ATTACHED DEVICES": the search of every port for known devices, run at start-up (unless the
+// setting SearchAtStartup is off) and again with "RETRY". The list `devlist` fills as devices
+// answer; "CONTINUE" closes the window at any time, a search under way included (it ends once
+// the ports being tried are done).
 class AttachedDevicesWindow : public QDialog, private StartupSearchView {
     Q_OBJECT
 public:
@@ -24,7 +25,7 @@ public:
     // Shows the window centred on its parent and starts the search once events run again,
     // so the caller (start-up) goes on creating its windows.
     void showAndSearch();
-    // Runs the search now, letting events run after every port tried. Does nothing while
+    // Runs the search now, letting events run while the ports are tried. Does nothing while
     // another device operation runs.
     void search();
 

@@ -1,6 +1,7 @@
 #include "FakeDevices.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace calvane::test {
 
@@ -75,8 +76,11 @@ public:
     ~FakeSerialLink() override { close(); }
 
     bool open(int portIndex, QueueSizes queues) override {
+        const std::lock_guard lock(m_bus.m_mutex);
         close();
         auto it = m_bus.m_ports.find(portIndex);
+        m_device = it == m_bus.m_ports.end() ? std::string() : it->second.device;
+        m_inUse = it != m_bus.m_ports.end() && it->second.busy;
         if (it == m_bus.m_ports.end() || it->second.busy)
             return false;
         m_port = portIndex;
@@ -85,6 +89,7 @@ public:
         return true;
     }
     bool setFormat(int baud) override {
+        const std::lock_guard lock(m_bus.m_mutex);
         record({WireEvent::Format, m_port, baud, 0, {}});
         if (m_port < 0 || port().refusedSpeeds.count(baud))
             return false;
@@ -92,6 +97,7 @@ public:
         return true;
     }
     void write(std::span<const std::uint8_t> bytes) override {
+        const std::lock_guard lock(m_bus.m_mutex);
         if (m_port < 0)
             return;
         record({WireEvent::Write, m_port, 0, 0, Bytes(bytes.begin(), bytes.end())});
@@ -110,6 +116,7 @@ public:
         }
     }
     std::size_t read(std::span<std::uint8_t> buffer, int timeoutMs) override {
+        const std::lock_guard lock(m_bus.m_mutex);
         if (m_port < 0 || port().gone)
             return 0;
         const std::size_t n = std::min(buffer.size(), m_received.size());
@@ -120,15 +127,21 @@ public:
         return n;
     }
     std::size_t bytesWaiting() override {
+        const std::lock_guard lock(m_bus.m_mutex);
         return m_port < 0 || port().gone ? 0 : m_received.size();
     }
     void purge() override {
+        const std::lock_guard lock(m_bus.m_mutex);
         if (m_port >= 0)
             record({WireEvent::Purge, m_port, 0, 0, {}});
         m_received.clear();
     }
-    void portOperation5() override { record({WireEvent::PortOperation5, m_port, 5, 0, {}}); }
+    void portOperation5() override {
+        const std::lock_guard lock(m_bus.m_mutex);
+        record({WireEvent::PortOperation5, m_port, 5, 0, {}});
+    }
     void close() override {
+        const std::lock_guard lock(m_bus.m_mutex);
         if (m_port < 0)
             return;
         record({WireEvent::Close, m_port, 0, 0, {}});
@@ -136,7 +149,12 @@ public:
         m_port = -1;
         m_received.clear();
     }
-    bool gone() const override { return m_port >= 0 && m_bus.m_ports.at(m_port).gone; }
+    bool gone() const override {
+        const std::lock_guard lock(m_bus.m_mutex);
+        return m_port >= 0 && m_bus.m_ports.at(m_port).gone;
+    }
+    std::string deviceName() const override { return m_device; }
+    bool inUse() const override { return m_inUse; }
 
 private:
     FakePort& port() { return m_bus.m_ports.at(m_port); }
@@ -146,6 +164,8 @@ private:
     int m_port = -1;
     int m_baud = 0;
     std::deque<std::uint8_t> m_received;
+    std::string m_device;
+    bool m_inUse = false;
 };
 
 std::unique_ptr<SerialLink> FakeSerialBus::create() {

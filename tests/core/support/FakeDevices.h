@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <span>
 #include <string>
@@ -92,8 +93,9 @@ struct FakeEmulator {
 
 // One port of the fake bus.
 struct FakePort {
-    Responder respond; // nothing answers when empty
-    bool busy = false; // opening fails
+    Responder respond;  // nothing answers when empty
+    bool busy = false;  // opening fails: another program holds the port
+    std::string device; // what the system calls the port ("/dev/ttyUSB0"); empty: not known
     std::set<int> refusedSpeeds;
     // The device vanishes when this many frames have been written to it (-1: never).
     int goneAfterWrites = -1;
@@ -139,6 +141,8 @@ public:
 private:
     friend class FakeSerialLink;
     FakeClock& m_clock;
+    // Links may be used on several threads at once (the start-up search): each call holds it.
+    std::recursive_mutex m_mutex;
     std::map<int, FakePort> m_ports;
     std::vector<WireEvent> m_events;
     int m_openLinks = 0;
