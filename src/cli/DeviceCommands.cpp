@@ -26,12 +26,9 @@ public:
     void addLine(const std::string&) override {}
 };
 
+// The emulator's static banks are 0 to 7.
 int bankNumber(const std::string& text) {
-    char* end = nullptr;
-    const long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || n < 0 || n > 255)
-        throw UsageError{"a bank is a number from 0 to 7, not " + text};
-    return static_cast<int>(n);
+    return static_cast<int>(readWhole("the bank N", text, 0, 7));
 }
 
 int result(const Status& status) {

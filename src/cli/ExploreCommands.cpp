@@ -59,16 +59,24 @@ int runView(const Words& words) {
                  {"--addr", "--rows", "--cols", "--type", "--type2", "--xbp", "--ybp", "--mult"});
     args.expectPositional(1);
     ExplorerFields fields;
-    fields.address = args.option("--addr").value_or(fields.address);
-    fields.rows = args.option("--rows").value_or(fields.rows);
-    fields.cols = args.option("--cols").value_or(fields.cols);
+    // The window's fields read any text, a non-number as 0; here each value is checked
+    // first, and only a checked text goes into the fields.
+    if (args.hexOption("--addr", UINT32_MAX))
+        fields.address = *args.option("--addr");
+    if (args.wholeOption("--rows", 1, kMaxExplorerCount))
+        fields.rows = *args.option("--rows");
+    if (args.wholeOption("--cols", 1, kMaxExplorerCount))
+        fields.cols = *args.option("--cols");
     if (const auto type = args.option("--type"))
         fields.data_type = dataType(*type);
     if (const auto type2 = args.option("--type2"))
         fields.data_type2 = signedness(*type2);
-    fields.xbp = args.option("--xbp").value_or(fields.xbp);
-    fields.ybp = args.option("--ybp").value_or(fields.ybp);
-    fields.multiplier = args.option("--mult").value_or(fields.multiplier);
+    if (args.wholeOption("--xbp", -kMaxBinaryPoint, kMaxBinaryPoint))
+        fields.xbp = *args.option("--xbp");
+    if (args.wholeOption("--ybp", -kMaxBinaryPoint, kMaxBinaryPoint))
+        fields.ybp = *args.option("--ybp");
+    if (args.realOption("--mult"))
+        fields.multiplier = *args.option("--mult");
 
     // Opened on a file, the explorer holds the file's bytes as they are.
     const auto bytes = readFileBytes(args.positional()[0]);

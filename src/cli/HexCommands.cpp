@@ -8,31 +8,14 @@
 #include "util/FileIO.h"
 #include "util/Format.h"
 
-#include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <iostream>
-#include <optional>
 
 namespace calvane::cli {
 
 namespace {
 
 using Words = std::vector<std::string>;
-
-// Hex digits only; nullopt for anything else, UINT64_MAX when too large to hold.
-std::optional<std::uint64_t> parseOffset(const std::string& text) {
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) {
-            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-        }))
-        return std::nullopt;
-    std::uint64_t value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (result.ec == std::errc::result_out_of_range)
-        return UINT64_MAX;
-    return value;
-}
 
 int hexSearch(const Words& words) {
     Words rest;
@@ -58,13 +41,12 @@ int hexTip(const Words& words) {
     CliArgs args(words, {"--def"});
     args.expectPositional(2);
     const std::string& path = args.positional()[0];
-    const auto offset = parseOffset(args.positional()[1]);
-    if (!offset)
-        throw UsageError{"OFFSET must be hexadecimal digits, not " + args.positional()[1]};
+    // Any offset past the file's end, however large, is the file's defect, said below.
+    const std::uint64_t offset = readHex("OFFSET", args.positional()[1], UINT64_MAX);
     auto grid = HexGrid::open(path);
     if (!grid)
         return fail(grid.message());
-    if (*offset >= grid->fileSize())
+    if (offset >= grid->fileSize())
         return fail(path + ": offset " + args.positional()[1] + " is past the end (" +
                     std::to_string(grid->fileSize()) + " bytes)");
     HexTagTable tags;
@@ -74,8 +56,8 @@ int hexTip(const Words& words) {
             return fail(def.message());
         tags = HexTagTable(*def);
     }
-    const int row = static_cast<int>(*offset / kHexBytesPerRow) + 1;
-    const int col = static_cast<int>(*offset % kHexBytesPerRow) + 1;
+    const int row = static_cast<int>(offset / kHexBytesPerRow) + 1;
+    const int col = static_cast<int>(offset % kHexBytesPerRow) + 1;
     std::cout << hexTooltip(*grid, tags, row, col) << '\n';
     return kExitOk;
 }

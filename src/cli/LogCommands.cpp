@@ -9,6 +9,7 @@
 #include "util/Format.h"
 #include "xls/DatalogFiles.h"
 
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -100,12 +101,7 @@ int runLog(const Words& words) {
         if (!port)
             throw UsageError{"--port takes a port name such as COM3"};
     }
-    long samples = 0;
-    if (const auto count = args.option("--samples")) {
-        samples = scanInt(*count);
-        if (samples <= 0)
-            throw UsageError{"--samples takes a positive number"};
-    }
+    const long samples = args.wholeOption("--samples", 1, LONG_MAX).value_or(0);
     const std::optional<std::string> out = args.option("--out");
     const OutKind outKind = outKindOf(out);
     if (out)

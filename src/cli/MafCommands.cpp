@@ -11,7 +11,6 @@
 #include "util/FileIO.h"
 #include "util/Format.h"
 
-#include <charconv>
 #include <iostream>
 #include <string>
 
@@ -21,21 +20,13 @@ namespace {
 
 using maf::MafTable;
 
-int parseDegree(const std::string& text) {
-    int degree = -1;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), degree);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || degree < 0 ||
-        degree > maf::TCurveFit::kMaxDegree)
-        throw UsageError{"--degree must be a whole number from 0 to 10, not " + text};
-    return degree;
-}
-
 // "x y" lines; blank lines are skipped, anything else is refused with its line number.
 int fitFromInput(const Words& words) {
     CliArgs args(words, {"--degree"});
     args.expectPositional(0);
     maf::TCurveFit fit;
-    fit.SetDegree(parseDegree(args.requireOption("--degree")));
+    args.requireOption("--degree");
+    fit.SetDegree(static_cast<int>(*args.wholeOption("--degree", 0, maf::TCurveFit::kMaxDegree)));
     std::string line;
     int count = 0;
     for (int number = 1; std::getline(std::cin, line); ++number) {
@@ -123,7 +114,8 @@ int mafConvert(const Words& words) {
         throw UsageError{"OUT must be a .maf or .eec file: " + out};
     MafTable table;
     maf::AddressBox box;
-    const Status read = maf::openMafPath(table, in, DefFile(), box);
+    // A flow or volts that is no number is refused here, where the editor would read 0.
+    const Status read = maf::openMafPath(table, in, DefFile(), box, maf::FieldCheck::Refuse);
     if (!read)
         return fail(read.message());
     const Status written = outKind == maf::MafFileKind::Maf ? maf::writeMafFile(out, table)

@@ -5,6 +5,7 @@
 #include "devices/SerialLink.h"
 #include "settings/SettingsTable.h"
 
+#include <climits>
 #include <iostream>
 
 namespace calvane::cli {
@@ -87,6 +88,17 @@ bool isSecret(const SettingDef& def) {
     return std::string_view(def.name) == "UpdatePassword";
 }
 
+// Readers take a non-number as 0, so a typed value is checked before it is stored: integers
+// (widths, the byte order, the emulator's delay) are whole numbers of at least 0, switches 0
+// or 1. Text values, delays of the Setup window among them, are stored as typed.
+void checkTypedValue(const SettingRef& ref, const std::string& key, const std::string& value) {
+    const SettingDef* def = findSetting(ref.key, ref.section, ref.name);
+    if (def && def->type == SettingType::Integer)
+        readWhole(key, value, 0, LONG_MAX);
+    if (def && def->type == SettingType::Boolean)
+        readWhole(key, value, 0, 1);
+}
+
 } // namespace
 
 int runSettings(const Words& words) {
@@ -115,6 +127,7 @@ int runSettings(const Words& words) {
     if (sub == "set") {
         args.expectPositional(2);
         const SettingRef ref = resolve(args.positional()[0]);
+        checkTypedValue(ref, args.positional()[0], args.positional()[1]);
         const Status written =
             session.settings.writeText(ref.key, ref.section, ref.name, args.positional()[1]);
         return written.ok() ? kExitOk : fail(written.message());

@@ -13,7 +13,7 @@
 #include "util/FileIO.h"
 #include "util/Format.h"
 
-#include <charconv>
+#include <climits>
 #include <iostream>
 #include <map>
 
@@ -62,12 +62,9 @@ Result<TagDef> findTag(const Session& session, const std::string& name) {
     return session.def.tagByName(key);
 }
 
-int parseInt(const std::string& text, const char* what) {
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
-        throw UsageError{std::string(what) + " must be an integer, not \"" + text + "\""};
-    return value;
+// Grid coordinates: the title row and column are 0.
+int gridIndex(const std::string& what, const std::string& text) {
+    return static_cast<int>(readWhole(what, text, 0, INT_MAX));
 }
 
 GridRect parseSelection(const std::string& text) {
@@ -77,9 +74,9 @@ GridRect parseSelection(const std::string& text) {
         const auto comma = text.find(',', start);
         if ((i < 3) == (comma == std::string::npos))
             throw UsageError{"--sel takes LEFT,TOP,RIGHT,BOTTOM, not \"" + text + "\""};
-        parts[i] = parseInt(
-            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start),
-            "--sel");
+        parts[i] =
+            gridIndex("--sel", text.substr(start, comma == std::string::npos ? std::string::npos
+                                                                             : comma - start));
         start = comma + 1;
     }
     GridRect rect{parts[0], parts[1], parts[2], parts[3]};
@@ -165,8 +162,8 @@ int tagSet(const Words& words) {
         throw UsageError{"tag set takes BIN DEF NAME ROW COL TEXT -o OUT"};
     if (out.empty())
         throw UsageError{"option -o is required"};
-    const int row = parseInt(positional[3], "ROW");
-    const int col = parseInt(positional[4], "COL");
+    const int row = gridIndex("ROW", positional[3]);
+    const int col = gridIndex("COL", positional[4]);
 
     auto session = openSession(positional[0], positional[1]);
     if (!session)
@@ -196,6 +193,8 @@ int tagEdit(const Words& words) {
     args.expectPositional(4);
     const std::string out = args.requireOption("-o");
     const GridRect selection = parseSelection(args.requireOption("--sel"));
+    // A text that is no number would read as 0: fill would zero the cells.
+    args.realOption("--amount");
     const std::string amount = args.option("--amount").value_or("2");
     const std::string op = args.positional()[3];
     static const std::map<std::string, ValueCommand> valueOps = {

@@ -175,6 +175,51 @@ TEST(CalculatorText, TableIsSortedAndATopRowTakesRowTwosVolts) {
     EXPECT_EQ(table.scales(), MafScales{});
 }
 
+// Every field that is no number, refused where the editor would read 0; the same texts with
+// numbers read as before.
+TEST(MafTextFields, RefusedFieldsNameTheirRowAndTheEditorStillReadsThemAsZero) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool calculator;
+        std::string says;
+    };
+    const std::string eec = "MAF_FUNCTION  #\n( 4.0 , 400.0 ) ";
+    const Case cases[] = {
+        {"an .eec flow abc", eec + "( 2.0 , abc )\n", false,
+         "group 2 \"( 2.0 , abc )\": the flow is not a number"},
+        {"an .eec volts abc", eec + "( abc , 45.0 )\n", false,
+         "group 2 \"( abc , 45.0 )\": the volts are not a number"},
+        {"an .eec flow nan", eec + "( 2.0 , nan )\n", false, "the flow is not a number"},
+        {"an .eec volts inf", eec + "( inf , 2.0 )\n", false, "the volts are not a number"},
+        {"an .eec group without its flow", eec + "( 2.0 )\n", false, "the flow is not a number"},
+        {"an .eec group cut short", eec + "( 2.0 , 45.0 4.0\n", false, "no \")\" after the flow"},
+        {"a calculator flow abc", calculatorText("5.0L", "0.40 1.0 abc 3.0 4.0\n"), true,
+         "row 2 \"0.40 1.0 abc 3.0 4.0\": not 5 numbers"},
+        {"a calculator row of text", calculatorText("5.0L", "0.40 1.0 2.0 3.0 4.0\nend\n"), true,
+         "row 3 \"end\": not 5 numbers"},
+        {"a calculator first row without its flow",
+         "Volts APROX\n0.20" + std::string(26, ' ') + "n/a\n", true,
+         "row 1 \"0.20                          n/a\": no number at character 30 (the flow)"},
+    };
+    for (const Case& c : cases) {
+        const auto refused = c.calculator ? parseCalculatorText(c.text, FieldCheck::Refuse)
+                                          : parseEecText(c.text, FieldCheck::Refuse);
+        ASSERT_FALSE(refused.ok()) << c.what;
+        EXPECT_NE(refused.message().find(c.says), std::string::npos)
+            << c.what << ": " << refused.message();
+        const auto read = c.calculator ? parseCalculatorText(c.text) : parseEecText(c.text);
+        EXPECT_TRUE(read.ok()) << c.what << ": " << read.message();
+    }
+    const auto numbers = parseEecText(eec + "( 2.0 , 45.0 )\n", FieldCheck::Refuse);
+    ASSERT_TRUE(numbers.ok()) << numbers.message();
+    EXPECT_EQ(numbers->size(), 2u);
+    const auto rows = parseCalculatorText(calculatorText("5.0L", "0.40 1.0 2.25 3.0 4.0\n\n"),
+                                          FieldCheck::Refuse);
+    ASSERT_TRUE(rows.ok()) << rows.message();
+    EXPECT_EQ(rows->size(), 2u);
+}
+
 TEST(MafClipboard, CopyWritesVoltsAndFlowPerRow) {
     const MafTable table = typedTable({{4.5, 620.0}, {0.5, 2.125}});
     EXPECT_EQ(clipboardText(table), "  4.500000\t620.000000\n  0.500000\t  2.125000\n");

@@ -22,6 +22,10 @@ inline constexpr std::array<std::string_view, 4> kDataTypeItems = {
 // The items of `data_type2`.
 inline constexpr std::array<std::string_view, 2> kDataType2Items = {"Signed", "Unsigned"};
 
+// The spin buttons' limits: rows and cols up to 32767, binary points within ±64.
+inline constexpr int kMaxExplorerCount = 32767;
+inline constexpr int kMaxBinaryPoint = 64;
+
 struct ExplorerFields {
     std::string address = "7160"; // hexadecimal start address
     std::string rows = "7";

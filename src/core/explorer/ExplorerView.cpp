@@ -9,7 +9,6 @@ namespace calvane::explorer {
 
 namespace {
 
-constexpr int kMaxCount = 32767; // the spin buttons' limit for rows and cols
 constexpr int kPixelsPerChar = 8;
 constexpr int kMinColumnChars = 3;
 constexpr int kColumnPadding = 5;
@@ -66,8 +65,8 @@ int ExplorerView::gridHeight(int gridLineWidth) const {
 ExplorerView loadView(ImageBytes image, const ExplorerFields& fields) {
     ExplorerView view;
     const ElementKind kind = elementKind(fields.data_type);
-    const int rows = fieldInt(fields.rows, 0, kMaxCount);
-    const int cols = fieldInt(fields.cols, 0, kMaxCount);
+    const int rows = fieldInt(fields.rows, 0, kMaxExplorerCount);
+    const int cols = fieldInt(fields.cols, 0, kMaxExplorerCount);
     view.elementSize = kind.size;
     view.functionMode = cols == 2;
     view.bpLabel = view.functionMode ? "X,Y BP" : "BP";
@@ -88,8 +87,8 @@ ExplorerView loadView(ImageBytes image, const ExplorerFields& fields) {
     for (int c = 1; c <= view.cols; ++c)
         view.grid.setCell(0, c, strprintf("%X", unsigned((c - 1) * kind.size)));
 
-    const int xbp = fieldInt(fields.xbp, -64, 64);
-    const int ybp = fieldInt(fields.ybp, -64, 64);
+    const int xbp = fieldInt(fields.xbp, -kMaxBinaryPoint, kMaxBinaryPoint);
+    const int ybp = fieldInt(fields.ybp, -kMaxBinaryPoint, kMaxBinaryPoint);
     const double multiplier = fieldReal(fields.multiplier);
     const ElementKind yKind{kind.size, fields.data_type2.find("Unsigned") == std::string::npos};
     std::size_t at = view.start;

@@ -5,6 +5,9 @@
 #include "maf/MafNumbers.h"
 #include "util/Format.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 namespace calvane::maf {
@@ -75,12 +78,40 @@ std::vector<Piece> calculatorPieces(std::string_view text) {
     return pieces;
 }
 
-// The number at a column of a line, 0 when there is none.
-double numberAt(std::string_view line, std::size_t column) {
+// The number at a column of a line, none when there is none.
+std::optional<double> numberAt(std::string_view line, std::size_t column) {
     if (column >= line.size())
-        return 0.0;
+        return std::nullopt;
     std::size_t pos = column;
-    return readReal(line, pos).value_or(0.0);
+    return readReal(line, pos);
+}
+
+bool isFiniteNumber(const std::optional<double>& value) {
+    return value && std::isfinite(*value);
+}
+
+// A row of a text file as a message quotes it: up to its line's end, at most 40 characters.
+std::string rowText(std::string_view text, std::size_t from) {
+    const std::string_view rest = text.substr(std::min(from, text.size()));
+    return "\"" + rtrim(rest.substr(0, std::min<std::size_t>(rest.find('\n'), 40))) + "\"";
+}
+
+std::size_t skipBlanks(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+        ++pos;
+    return pos;
+}
+
+// With Refuse, why an ".eec" group is not "( volts , flow )" of two finite numbers.
+std::optional<std::string> eecGroupDefect(const std::optional<double>& volts,
+                                          const std::optional<double>& flow, bool closed) {
+    if (!isFiniteNumber(volts))
+        return "the volts are not a number";
+    if (!isFiniteNumber(flow))
+        return "the flow is not a number";
+    if (!closed)
+        return "no \")\" after the flow";
+    return std::nullopt;
 }
 
 // The calculator can export negative flows near 0 volts; air flow is never negative, so
@@ -145,7 +176,7 @@ std::string eecText(const MafTable& table) {
     return text;
 }
 
-Result<std::vector<MafPoint>> parseEecText(std::string_view text) {
+Result<std::vector<MafPoint>> parseEecText(std::string_view text, FieldCheck check) {
     const std::size_t name = text.find("MAF_FUNCTION");
     if (name == std::string_view::npos)
         return Status::failure("no MAF_FUNCTION line");
@@ -160,16 +191,25 @@ Result<std::vector<MafPoint>> parseEecText(std::string_view text) {
          open = body.find('(', open + 1)) {
         if (points.size() == static_cast<std::size_t>(kMaxMafRows))
             return tooManyRows(points.size() + 1);
-        // "( %f , %f )": what does not read is 0.
+        // "( %f , %f )": what does not read is 0, unless refused.
         std::size_t pos = open + 1;
         MafPoint point;
-        point.volts = readReal(body, pos).value_or(0.0);
-        while (pos < body.size() && (body[pos] == ' ' || body[pos] == '\t'))
-            ++pos;
+        const std::optional<double> volts = readReal(body, pos);
+        std::optional<double> flow;
+        pos = skipBlanks(body, pos);
         if (pos < body.size() && body[pos] == ',') {
             ++pos;
-            point.flow = readReal(body, pos).value_or(0.0);
+            flow = readReal(body, pos);
         }
+        if (check == FieldCheck::Refuse) {
+            pos = skipBlanks(body, pos);
+            if (const auto defect =
+                    eecGroupDefect(volts, flow, pos < body.size() && body[pos] == ')'))
+                return Status::failure(strprintf("group %zu %s: %s", points.size() + 1,
+                                                 rowText(body, open).c_str(), defect->c_str()));
+        }
+        point.volts = volts.value_or(0.0);
+        point.flow = flow.value_or(0.0);
         if (point.flow == 0.0)
             point.flow = kZeroFlowRead;
         points.push_back(point);
@@ -177,15 +217,15 @@ Result<std::vector<MafPoint>> parseEecText(std::string_view text) {
     return points;
 }
 
-Status readEecText(MafTable& table, std::string_view text) {
-    const Result<std::vector<MafPoint>> points = parseEecText(text);
+Status readEecText(MafTable& table, std::string_view text, FieldCheck check) {
+    const Result<std::vector<MafPoint>> points = parseEecText(text, check);
     if (!points)
         return points.status();
     fillPoints(table, *points);
     return Status::success();
 }
 
-Result<std::vector<MafPoint>> parseCalculatorText(std::string_view text) {
+Result<std::vector<MafPoint>> parseCalculatorText(std::string_view text, FieldCheck check) {
     bool accepted = false;
     bool sevenColumns = false;
     const Piece* start = nullptr;
@@ -210,33 +250,46 @@ Result<std::vector<MafPoint>> parseCalculatorText(std::string_view text) {
     if (!start)
         return Status::failure("a MAF calculator export without data");
 
+    const bool refuse = check == FieldCheck::Refuse;
+    const std::optional<double> firstVolts = numberAt(start->text, 0);
+    const std::optional<double> firstFlow = numberAt(start->text, kCalculatorFlowColumn);
+    if (refuse && (!isFiniteNumber(firstVolts) || !isFiniteNumber(firstFlow)))
+        return Status::failure(strprintf("row 1 %s: no number %s", rowText(start->text, 0).c_str(),
+                                         isFiniteNumber(firstVolts) ? "at character 30 (the flow)"
+                                                                    : "at its start (the volts)"));
     std::vector<MafPoint> points;
-    points.push_back(
-        {numberAt(start->text, 0), calculatorFlow(numberAt(start->text, kCalculatorFlowColumn))});
-    // Further rows: volts first, the flow fourth of 7 or third of 5 numbers.
+    points.push_back({firstVolts.value_or(0.0), calculatorFlow(firstFlow.value_or(0.0))});
+    // Further rows: volts first, the flow fourth of 7 or third of 5 numbers. The rows end at
+    // the first that is not all numbers; with Refuse, only at the text's end.
     const int columns = sevenColumns ? 7 : 5;
     const int flowColumn = sevenColumns ? 3 : 2;
     std::size_t pos = start->end;
     while (points.size() < static_cast<std::size_t>(kCalculatorRows)) {
+        const std::size_t rowStart = pos;
         MafPoint point;
         bool complete = true;
         for (int column = 0; column < columns && complete; ++column) {
             const std::optional<double> value = readReal(text, pos);
-            complete = value.has_value();
+            complete = refuse ? isFiniteNumber(value) : value.has_value();
             if (column == 0)
                 point.volts = value.value_or(0.0);
             if (column == flowColumn)
                 point.flow = calculatorFlow(value.value_or(0.0));
         }
-        if (!complete)
+        if (!complete) {
+            const std::size_t rest = text.find_first_not_of(" \t\r\n", rowStart);
+            if (refuse && rest != std::string_view::npos)
+                return Status::failure(strprintf("row %zu %s: not %d numbers", points.size() + 1,
+                                                 rowText(text, rest).c_str(), columns));
             break;
+        }
         points.push_back(point);
     }
     return points;
 }
 
-Status readCalculatorText(MafTable& table, std::string_view text) {
-    const Result<std::vector<MafPoint>> points = parseCalculatorText(text);
+Status readCalculatorText(MafTable& table, std::string_view text, FieldCheck check) {
+    const Result<std::vector<MafPoint>> points = parseCalculatorText(text, check);
     if (!points)
         return points.status();
     fillPoints(table, *points);
@@ -246,7 +299,8 @@ Status readCalculatorText(MafTable& table, std::string_view text) {
     return Status::success();
 }
 
-Status openMafPath(MafTable& table, const fs::path& path, const DefFile& def, AddressBox& box) {
+Status openMafPath(MafTable& table, const fs::path& path, const DefFile& def, AddressBox& box,
+                   FieldCheck check) {
     const MafFileKind kind = fileKindOf(path);
     if (kind == MafFileKind::Unknown)
         return Status::failure(path.string() + ": not a .bin, .pbf, .eec, .txt or .maf file");
@@ -263,9 +317,9 @@ Status openMafPath(MafTable& table, const fs::path& path, const DefFile& def, Ad
                         readTableFromImage(table, *bytes, *offset, scalesFromDefinition(def)));
     }
     case MafFileKind::Eec:
-        return withPath(path, readEecText(table, text));
+        return withPath(path, readEecText(table, text, check));
     case MafFileKind::Txt:
-        return withPath(path, readCalculatorText(table, text));
+        return withPath(path, readCalculatorText(table, text, check));
     case MafFileKind::Maf:
     case MafFileKind::Unknown:
         break;

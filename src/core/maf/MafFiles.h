@@ -31,25 +31,36 @@ Bytes mafFileBytes(const MafTable& table);
 // length / 4 rows (row numbers, "%5.4f"), default scales. Refused for more than 501 pairs.
 Status readMafBytes(MafTable& table, std::span<const std::uint8_t> bytes);
 
+// What a text format's field that is no number becomes. The editor reads it as 0, as a C
+// scan does; a conversion on the command line refuses the file instead, naming the row, so
+// no table of made-up flows is written. Refuse also turns away NaN and infinities.
+enum class FieldCheck { ReadAsZero, Refuse };
+
 // ".EEC": "MAF_FUNCTION  #", then "( %6.4f , %6.4f )" groups three to a line.
 std::string eecText(const MafTable& table);
 // From the first line naming MAF_FUNCTION, one row per "(" up to the next "#": "( volts ,
 // flow )", a flow of exactly 0 read as 0.000001; default scales. Refused without a
-// MAF_FUNCTION line or with more than 501 groups.
-Result<std::vector<MafPoint>> parseEecText(std::string_view text);
-Status readEecText(MafTable& table, std::string_view text);
+// MAF_FUNCTION line or with more than 501 groups; with Refuse, also a group that is not
+// "( volts , flow )" of two finite numbers.
+Result<std::vector<MafPoint>> parseEecText(std::string_view text,
+                                           FieldCheck check = FieldCheck::ReadAsZero);
+Status readEecText(MafTable& table, std::string_view text,
+                   FieldCheck check = FieldCheck::ReadAsZero);
 
 // A MAF calculator's ".txt" export (a line with "Volts" and "APROX"; 7 columns for the STP,
 // 96GT and 96Cob layouts, else 5), at most 100 rows; default scales; sorted. Refused
-// without the header line or without data.
+// without the header line or without data; with Refuse, also a first row without its two
+// numbers, a row that breaks off after its first number, and NaN or infinities.
 // The file's rows in its order (the table sorts them).
-Result<std::vector<MafPoint>> parseCalculatorText(std::string_view text);
-Status readCalculatorText(MafTable& table, std::string_view text);
+Result<std::vector<MafPoint>> parseCalculatorText(std::string_view text,
+                                                  FieldCheck check = FieldCheck::ReadAsZero);
+Status readCalculatorText(MafTable& table, std::string_view text,
+                          FieldCheck check = FieldCheck::ReadAsZero);
 
 // Open by extension: a bin through its definition's scales at the offset the address box or
 // the signature table gives, ".eec", ".txt", ".maf". The y range is recomputed.
 Status openMafPath(MafTable& table, const std::filesystem::path& path, const DefFile& def,
-                   AddressBox& box);
+                   AddressBox& box, FieldCheck check = FieldCheck::ReadAsZero);
 
 Status writeMafFile(const std::filesystem::path& path, const MafTable& table);
 Status writeEecFile(const std::filesystem::path& path, const MafTable& table);
