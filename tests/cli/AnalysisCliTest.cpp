@@ -21,6 +21,7 @@
 #include "defs/DefFile.h"
 #include "editor/TagTree.h"
 #include "image/BinImage.h"
+#include "util/Format.h"
 
 #include <gtest/gtest.h>
 
@@ -408,6 +409,35 @@ TEST_F(ReportCli, FindersAreWrittenUnderTheirNames) {
     // The planted difference: the open bin differs from the other at the planted bytes.
     EXPECT_NE(slurp(dir / "chgs.txt").find(" Addr: 00200 "), std::string::npos)
         << slurp(dir / "chgs.txt");
+}
+
+// A second bin of 256 bytes is padded to 56 KB when loaded; only the bytes its file holds are
+// compared, and the report says by how much the lengths differ.
+TEST_F(ReportCli, ByteCompareWithAShorterBinComparesOnlyTheBytesItsFileHolds) {
+    const std::filesystem::path real = kRealData / "A9L.BIN";
+    if (!std::filesystem::exists(real))
+        GTEST_SKIP() << real << " not available";
+    const Bytes a9l = test::readBytes(real);
+    write("a9l.bin", a9l);
+    write("a9l_256.bin", Bytes(a9l.begin(), a9l.begin() + 256));
+    const std::string note = "Lengths differ: this image holds 57344 bytes, the other 256 (57088 "
+                             "fewer); only the first 256 bytes are compared\n";
+    const auto run = cli({"report", "byte-compare", "a9l.bin", "--other", "a9l_256.bin"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(slurp(dir / "chgs.txt"), note);
+
+    // The other way round, with one of the 256 bytes changed: that byte alone is listed.
+    Bytes cut(a9l.begin(), a9l.begin() + 256);
+    cut[0x80] ^= 0xFF;
+    write("a9l_256.bin", cut);
+    const auto back = cli({"report", "byte-compare", "a9l_256.bin", "--other", "a9l.bin"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    const std::string text = slurp(dir / "chgs.txt");
+    const std::string expected =
+        "Lengths differ: this image holds 256 bytes, the other 57344 (57088 more); only the "
+        "first 256 bytes are compared\n" +
+        strprintf(" Addr: 00080 From: %02X To: %02X Unknown Tag\n", cut[0x80], a9l[0x80]);
+    EXPECT_EQ(text.substr(text.size() - std::min(text.size(), expected.size())), expected);
 }
 
 TEST_F(ReportCli, WrongUseAndUnreadableInputsAreRefused) {

@@ -164,5 +164,34 @@ TEST_F(ExploreAutoDefCli, AnUnlinkedBinOrAMissingLinkListFails) {
     EXPECT_FALSE(std::filesystem::exists(dir / "definitions" / "auto_gen.def"));
 }
 
+// The bundled 56 KB bin ported to its 64 KB chip file: the definition's addresses are image
+// offsets, and so are the rows written; every tag is found where it was.
+TEST_F(ExploreCli, AutoDefToA64kCopyOfA56kBinKeepsEveryAddress) {
+    const std::filesystem::path examples = std::filesystem::path(CALVANE_SOURCE_DIR) / "examples";
+    const Bytes bank = test::readBytes(examples / "bins/eec4_a9l.bin");
+    Bytes chip(0x2000, 0xFF);
+    chip.insert(chip.end(), bank.begin(), bank.end());
+    test::writeBytes(dir / "a9l.bin", bank);
+    test::writeBytes(dir / "a9l_64k.bin", chip);
+    std::filesystem::copy_file(examples / "definitions/A9L.def", dir / "A9L.def");
+    DefLinkList links;
+    links.addLinkRow(path("a9l.bin"), path("A9L.def"));
+    ASSERT_TRUE(links.SaveLinkList(dir / "links.cfg"));
+
+    const auto run = cli({"explore", "auto-def", "a9l.bin", "a9l_64k.bin", "--links", "links.cfg"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto source = readDefinitionFile(dir / "A9L.def");
+    const auto written = readDefinitionFile(dir / "auto_gen.def");
+    ASSERT_TRUE(source && written);
+    ASSERT_EQ(written->tagCount(), source->tagCount());
+    for (int r = 1; r <= source->tagCount(); ++r) {
+        EXPECT_EQ(written->cell(r, colNAME), source->cell(r, colNAME));
+        EXPECT_EQ(written->readTagFields(r).addr, source->readTagFields(r).addr)
+            << source->cell(r, colNAME);
+    }
+    const std::string report = slurp(dir / "a9l_64k.TXT");
+    EXPECT_NE(report.find("maf_transfer_function   addr=6E5A  0-\n"), std::string::npos) << report;
+}
+
 } // namespace
 } // namespace calvane
