@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     mainWindow.setGeometry(mainWindow.screen()->availableGeometry());
     mainWindow.showMaximized();
     // The ports are searched once the event loop runs, so start-up goes on meanwhile.
-    mainWindow.showAttachedDevices();
+    mainWindow.searchDevicesAtStartup();
     if (qEnvironmentVariableIntValue("CALVANE_SHOW_DATALOG") == 1)
         datalog.show();
 

@@ -50,6 +50,7 @@ const std::vector<Expected>& expectedTable() {
         {kMain, kConfig, "Zelt1DevicePort", T::Text, "COM3", "zelt1port"},
         {kMain, kConfig, "ViewChangesAfterEdit", T::Boolean, "1", "view_changes"},
         {kMain, kConfig, "KeepChecksum", T::Boolean, "1", "keep_checksum"},
+        {kMain, kConfig, "SearchAtStartup", T::Boolean, "1", "startup_search"},
         {kMain, kVexo, "TableLevel1Color", T::Text, "00FFECEC", "tablel1"},
         {kMain, kVexo, "TableLevel2Color", T::Text, "00FFDFDF", "tablel2"},
         {kMain, kVexo, "TableLevel3Color", T::Text, "00FFCACA", "tablel3"},
@@ -340,6 +341,7 @@ TEST(SettingsSetup, EachFieldIsSavedToItsOwnValue) {
     values.pcm_format = 0;
     values.view_changes = false;
     values.keep_checksum = false;
+    values.startup_search = false;
     values.scalar_sens = "scalar_sens";
     values.table_sens = "table_sens";
     values.function_sens = "function_sens";
@@ -365,13 +367,14 @@ TEST(SettingsSetup, EachFieldIsSavedToItsOwnValue) {
     for (const Expected& e : expectedTable()) {
         const std::string field = e.field;
         if (field.empty() || field == "pcm_format" || field == "view_changes" ||
-            field == "keep_checksum")
+            field == "keep_checksum" || field == "startup_search")
             continue;
         EXPECT_EQ(store.read(e.key, e.section, e.name), field) << describe(e);
     }
     EXPECT_EQ(store.read(kMain, kConfig, "ByteConfig"), "0");
     EXPECT_EQ(store.read(kMain, kConfig, "ViewChangesAfterEdit"), "0");
     EXPECT_EQ(store.read(kMain, kConfig, "KeepChecksum"), "0");
+    EXPECT_EQ(store.read(kMain, kConfig, "SearchAtStartup"), "0");
     EXPECT_EQ(loadSetupValues(settings), values);
 }
 
@@ -409,7 +412,7 @@ TEST(SettingsSetup, SaveWritesTheRestAfterAFailure) {
     const Status status = saveSetupValues(settings, loadSetupValues(settings));
     EXPECT_FALSE(status.ok());
     EXPECT_EQ(status.message(), "cannot write TableSens");
-    EXPECT_EQ(store.attempts().size(), 21u);
+    EXPECT_EQ(store.attempts().size(), 22u);
     EXPECT_TRUE(store.contains(kMain, kConfig, "FunctionSens"));
     EXPECT_TRUE(store.contains(kMain, kVexo, "User2FColor"));
     EXPECT_FALSE(store.contains(kMain, kConfig, "TableSens"));

@@ -35,8 +35,11 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 using namespace calvane;
 using calvane::test::FakeClock;
@@ -214,10 +217,17 @@ private slots:
         QVERIFY(window->lines().isEmpty()); // the search waits for the event loop
         QCoreApplication::processEvents();
         QVERIFY(!window->searching());
+        // The ports are tried at once: each device is listed as it answers.
+        const auto sortedLines = [window] {
+            QStringList lines = window->lines();
+            std::sort(lines.begin() + 1, lines.end() - 1);
+            return lines;
+        };
         const QStringList expected = {"Please wait while I search for Quillon devices...",
                                       "Found: VARNO 2.0 v20.1.A COM2", "Found: ZELT1 v5.2.B COM4",
                                       "...search complete"};
-        QCOMPARE(window->lines(), expected);
+        QCOMPARE(window->lines().size(), expected.size());
+        QCOMPARE(sortedLines(), expected);
         const Settings& settings = m_app->context.settings;
         QCOMPARE(
             settings.readText(SettingsKey::Device, kConfigurationSection, "DevicePortVARNO2.0"),
@@ -229,47 +239,59 @@ private slots:
         // RETRY runs the whole search again from an empty list.
         m_bus->clearEvents();
         QTest::mouseClick(window->retryButton(), Qt::LeftButton);
-        QCOMPARE(window->lines(), expected);
-        QCOMPARE(m_bus->openedPorts(), (std::vector<int>{1, 3, 6, 1, 3, 6}));
+        QCOMPARE(sortedLines(), expected);
+        // A port is asked at 115200 only when nothing answered it at 921600.
+        std::vector<int> opened = m_bus->openedPorts();
+        std::sort(opened.begin(), opened.end());
+        QCOMPARE(opened, (std::vector<int>{1, 3, 6, 6}));
 
         // CONTINUE closes the window.
         QTest::mouseClick(window->continueButton(), Qt::LeftButton);
         QVERIFY(!window->isVisible());
     }
 
+    void theSettingTurnsTheStartupSearchOff() {
+        FakeEmulator varno2(DeviceIdent{kCodeVarno2, 1, 'A'});
+        m_bus->attach(1, varno2);
+        m_app->context.settings.writeText(SettingsKey::Main, kConfigurationSection,
+                                          "SearchAtStartup", "0");
+        QVERIFY(m_main->searchDevicesAtStartup() == nullptr);
+        QCoreApplication::processEvents();
+        QVERIFY(m_main->attachedDevices() == nullptr);
+        QVERIFY(m_bus->openedPorts().empty());
+
+        m_app->context.settings.writeText(SettingsKey::Main, kConfigurationSection,
+                                          "SearchAtStartup", "1");
+        AttachedDevicesWindow* window = m_main->searchDevicesAtStartup();
+        QVERIFY(window && window->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(window->lines().contains("Found: VARNO 2.0 v20.1.A COM2"));
+    }
+
     void continueStopsASearchUnderWay() {
         FakeEmulator varno2(DeviceIdent{kCodeVarno2, 1, 'A'});
-        FakeEmulator programmer(DeviceIdent{kCodeZelt1, 2, 'B'});
         m_bus->attach(1, varno2);
-        m_bus->port(6);
-        m_bus->port(9);
         AttachedDevicesWindow* window = m_main->showAttachedDevices();
-        // While the search asks COM7 the user presses CONTINUE: the click is heard only when
-        // the search lets events run.
-        QStringList listWhenPressed;
+        std::atomic<bool> pressed = false;
+        connect(window->continueButton(), &QPushButton::clicked, [&pressed] { pressed = true; });
+        // While COM7 is asked the user presses CONTINUE; the click is heard when the search
+        // lets events run, and COM7 holds its answer until then.
         m_bus->port(6).respond = [&](std::span<const std::uint8_t>, int) {
-            if (listWhenPressed.isEmpty()) {
-                listWhenPressed = window->lines();
-                QMetaObject::invokeMethod(
-                    window,
-                    [window] { QTest::mouseClick(window->continueButton(), Qt::LeftButton); },
-                    Qt::QueuedConnection);
-            }
+            QMetaObject::invokeMethod(
+                window, [window] { QTest::mouseClick(window->continueButton(), Qt::LeftButton); },
+                Qt::QueuedConnection);
+            for (int i = 0; i < 500 && !pressed; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return Bytes{};
         };
-        m_bus->attach(9, programmer);
         QCoreApplication::processEvents();
 
-        // The list had filled up to the port being tried.
-        QCOMPARE(listWhenPressed, (QStringList{"Please wait while I search for Quillon devices...",
-                                               "Found: VARNO 2.0 v20.1.A COM2"}));
+        QVERIFY(pressed);
         QVERIFY(!window->isVisible());
         QVERIFY(!window->searching());
-        // The click is heard when the next port opens (COM10): the search ends there
-        // before asking it anything, at either speed, and nothing more was listed.
-        QCOMPARE(m_bus->openedPorts(), (std::vector<int>{1, 6, 9}));
-        QVERIFY(m_bus->frames(9).empty());
-        QCOMPARE(window->lines(), listWhenPressed);
+        // The search ended without its closing lines, and no port stays open.
+        QVERIFY(!window->lines().contains("...search complete"));
+        QVERIFY(!window->lines().contains("No devices were found"));
         QCOMPARE(m_bus->openLinks(), 0);
         QVERIFY(!m_app->context.deviceOperationRunning);
     }

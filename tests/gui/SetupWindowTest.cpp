@@ -52,6 +52,7 @@ const MainDefault kMainDefaults[] = {
     {"Configuration", "Zelt1DevicePort", "zelt1port", "COM3", "COM3"},
     {"Configuration", "ViewChangesAfterEdit", "view_changes", "1", "1"},
     {"Configuration", "KeepChecksum", "keep_checksum", "1", "1"},
+    {"Configuration", "SearchAtStartup", "startup_search", "1", "1"},
     {"VexoView", "TableLevel1Color", "tablel1", "00FFECEC", "00FFECEC"},
     {"VexoView", "TableLevel2Color", "tablel2", "00FFDFDF", "00FFDFDF"},
     {"VexoView", "TableLevel3Color", "tablel3", "00FFCACA", "00FFCACA"},
@@ -263,6 +264,8 @@ void SetupWindowTest::namedControls_data() {
         {"table_sens", "QComboBox", "", 0, true},
         {"function_sens", "QComboBox", "", 0, true},
         {"keep_checksum", "QCheckBox", "Keep the EEC checksum right after every edit", 0, true},
+        {"startup_search", "QCheckBox", "Search the ports for devices when the program starts", 0,
+         true},
         {"hexeditorlnk", "QLineEdit", "", 1, true},
         {"hexeditor_browse_button", "QPushButton", "...", 1, true},
         {"maxhist", "QLineEdit", "", 1, true},
@@ -473,6 +476,7 @@ void SetupWindowTest::storedValueIsShown_data() {
     row("programmer port", "Configuration", "Zelt1DevicePort", "COM4", "zelt1port", "COM4");
     row("view changes off", "Configuration", "ViewChangesAfterEdit", "0", "view_changes", "0");
     row("checksum kept off", "Configuration", "KeepChecksum", "0", "keep_checksum", "0");
+    row("no search at start-up", "Configuration", "SearchAtStartup", "0", "startup_search", "0");
     row("colour 1", "VexoView", "TableLevel1Color", "00010203", "tablel1", "00010203");
     row("colour 2", "VexoView", "TableLevel2Color", "00040506", "tablel2", "00040506");
     row("colour 3", "VexoView", "TableLevel3Color", "00070809", "tablel3", "00070809");
@@ -599,6 +603,7 @@ void SetupWindowTest::okWritesTypedValue_data() {
     row("view changes as boolean", "view_changes", "0", "Configuration", "ViewChangesAfterEdit",
         "0");
     row("checksum kept off", "keep_checksum", "0", "Configuration", "KeepChecksum", "0");
+    row("no search at start-up", "startup_search", "0", "Configuration", "SearchAtStartup", "0");
 }
 
 void SetupWindowTest::okWritesTypedValue() {

@@ -81,6 +81,10 @@ bool Settings::keepChecksum() const {
     return readBool(SettingsKey::Main, kConfigurationSection, "KeepChecksum");
 }
 
+bool Settings::searchAtStartup() const {
+    return readBool(SettingsKey::Main, kConfigurationSection, "SearchAtStartup");
+}
+
 std::string Settings::devicePort(std::string_view device) const {
     return readText(SettingsKey::Device, kConfigurationSection,
                     std::string("DevicePort").append(device));

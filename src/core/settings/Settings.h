@@ -39,6 +39,8 @@ public:
     int gridDefWidth() const;
     // Whether the data editor sets the EEC checksum's correction word after every edit.
     bool keepChecksum() const;
+    // Whether the program searches the ports for devices as it starts (SearchAtStartup).
+    bool searchAtStartup() const;
     // device is "VARNO", "VARNO2.0", "ZELT1" or "TREL1".
     std::string devicePort(std::string_view device) const;
 

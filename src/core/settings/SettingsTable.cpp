@@ -30,6 +30,9 @@ constexpr SettingDef kTable[] = {
     // Set the EEC checksum's correction word again after every edit of a bin whose checksum
     // was recognised when it was opened.
     {kMain, kConfigurationSection, "KeepChecksum", kBool, "1", "keep_checksum"},
+    // Search every port for devices while the program starts; when off, a device is searched
+    // for when an operation first needs it.
+    {kMain, kConfigurationSection, "SearchAtStartup", kBool, "1", "startup_search"},
     {kMain, kVexoViewSection, "TableLevel1Color", kText, "00FFECEC", "tablel1"},
     {kMain, kVexoViewSection, "TableLevel2Color", kText, "00FFDFDF", "tablel2"},
     {kMain, kVexoViewSection, "TableLevel3Color", kText, "00FFCACA", "tablel3"},

@@ -40,6 +40,7 @@ struct CheckField {
 constexpr CheckField kCheckFields[] = {
     {"view_changes", &SetupValues::view_changes},
     {"keep_checksum", &SetupValues::keep_checksum},
+    {"startup_search", &SetupValues::startup_search},
 };
 
 std::string SetupValues::*textMember(std::string_view field) {

@@ -28,6 +28,7 @@ struct SetupValues {
     std::string zelt1port;
     bool view_changes = true;
     bool keep_checksum = true;
+    bool startup_search = true;
     std::string tablel1;
     std::string tablel2;
     std::string tablel3;

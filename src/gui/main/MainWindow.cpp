@@ -673,6 +673,10 @@ AttachedDevicesWindow* MainWindow::showAttachedDevices() {
     return m_attachedDevices;
 }
 
+AttachedDevicesWindow* MainWindow::searchDevicesAtStartup() {
+    return m_context.settings.searchAtStartup() ? showAttachedDevices() : nullptr;
+}
+
 MainWindow::~MainWindow() {
     for (const QPointer<DefinitionEditorWindow>& editor : m_definitionEditors)
         delete editor.data();

@@ -41,6 +41,9 @@ public:
     // The "ATTACHED DEVICES" window of start-up: shown over this window, it searches the
     // ports as soon as events run.
     AttachedDevicesWindow* showAttachedDevices();
+    // Start-up: shows that window unless the setting SearchAtStartup is off, in which case
+    // devices are searched for when an operation first needs one. The window, or nullptr.
+    AttachedDevicesWindow* searchDevicesAtStartup();
     AttachedDevicesWindow* attachedDevices() const { return m_attachedDevices; }
     // The datalog window of start-up, made hidden: "Datalogging" stays disabled.
     void setDatalogWindow(DatalogWindow* window) { m_datalog = window; }

@@ -172,11 +172,17 @@ void SetupWindow::buildPcmPage(QWidget* page) {
     m_keepChecksum->setObjectName(QStringLiteral("keep_checksum"));
     m_keepChecksum->setToolTip(QStringLiteral(
         "Sets the correction word of a bin whose checksum was recognised when it was opened"));
+    m_startupSearch =
+        new QCheckBox(QStringLiteral("Search the ports for devices when the program starts"), page);
+    m_startupSearch->setObjectName(QStringLiteral("startup_search"));
+    m_startupSearch->setToolTip(
+        QStringLiteral("When off, a device is searched for when an operation first needs it"));
 
     auto* layout = new QVBoxLayout(page);
     layout->addLayout(format);
     layout->addWidget(group);
     layout->addWidget(m_keepChecksum);
+    layout->addWidget(m_startupSearch);
     layout->addStretch(1);
 }
 
@@ -295,6 +301,7 @@ SetupValues SetupWindow::values() const {
     v.zelt1port = str(m_zelt1Port->currentText());
     v.view_changes = m_viewChanges->isChecked();
     v.keep_checksum = m_keepChecksum->isChecked();
+    v.startup_search = m_startupSearch->isChecked();
     v.tablel1 = str(m_tableLevel[0]->text());
     v.tablel2 = str(m_tableLevel[1]->text());
     v.tablel3 = str(m_tableLevel[2]->text());
@@ -320,6 +327,7 @@ void SetupWindow::showValues(const SetupValues& v) {
     showComboText(m_zelt1Port, qs(v.zelt1port));
     m_viewChanges->setChecked(v.view_changes);
     m_keepChecksum->setChecked(v.keep_checksum);
+    m_startupSearch->setChecked(v.startup_search);
     m_tableLevel[0]->setText(qs(v.tablel1));
     m_tableLevel[1]->setText(qs(v.tablel2));
     m_tableLevel[2]->setText(qs(v.tablel3));

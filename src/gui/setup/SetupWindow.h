@@ -62,6 +62,7 @@ private:
     QLineEdit* m_maxHist = nullptr;
     QCheckBox* m_viewChanges = nullptr;
     QCheckBox* m_keepChecksum = nullptr;
+    QCheckBox* m_startupSearch = nullptr;
     QLabel* m_tableLevel[5] = {};
     QLabel* m_user1 = nullptr;
     QLabel* m_user2 = nullptr;
