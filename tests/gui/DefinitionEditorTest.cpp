@@ -12,6 +12,7 @@
 #include "defs/LinkList.h"
 #include "defs/PlainContainer.h"
 #include "settings/MemorySettingsStore.h"
+#include "util/FileIO.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -757,6 +758,38 @@ private slots:
         for (int row = 1; row <= 2; ++row)
             for (int col = 0; col < kDefColumnCount; ++col)
                 QCOMPARE(saved.cell(row, DefColumn(col)), def.cell(row, DefColumn(col)));
+    }
+
+    // Two constants the XDF places on one byte import as they are, and the import says so even
+    // when nothing else needs saying.
+    void importOfAnXdfSaysWhichRowsShareBytes() {
+        const QString path = home("definitions/shared.xdf");
+        const std::string text = R"(<XDFFORMAT version="1.60">
+<XDFHEADER>
+  <BASEOFFSET offset="8192" subtract="1" />
+  <REGION type="0xFFFFFFFF" startaddress="0x0" size="0xE000" />
+</XDFHEADER>
+<XDFCONSTANT uniqueid="0x10">
+  <title>Idle Word</title>
+  <EMBEDDEDDATA mmedaddress="0x8A40" mmedelementsizebits="16" />
+</XDFCONSTANT>
+<XDFCONSTANT uniqueid="0x11">
+  <title>Idle High Byte</title>
+  <EMBEDDEDDATA mmedaddress="0x8A41" mmedelementsizebits="8" />
+</XDFCONSTANT>
+</XDFFORMAT>
+)";
+        const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+        QVERIFY(writeFileAtomic(path.toStdString(), bytes).ok());
+        startWindow();
+        m_app->dialogs.openAnswers = {path};
+        test::menuAction(m_window.get(), "Tools", "ToolsImport")->trigger();
+        QCOMPARE(m_window->definition().tagCount(), 2);
+        const auto messages = m_app->dialogs.callsOf("message");
+        QCOMPARE(messages.size(), 1);
+        QVERIFY2(messages[0].text.contains(
+                     "overlap: idle_word and idle_high_byte share image byte 6A41"),
+                 qPrintable(messages[0].text));
     }
 
     void importOfABinaryXdfIsRefusedAndChangesNothing() {

@@ -598,7 +598,7 @@ void DefinitionEditorWindow::importXdfDefinition(const QString& path) {
     tagRowsReplaced();
     statusBar()->showMessage(tr("%1 tags imported from %2").arg(added).arg(path));
     const XdfReport& report = imported->report;
-    if (!report.raw.empty() || !report.skipped.empty())
+    if (!report.raw.empty() || !report.skipped.empty() || !report.overlaps.empty())
         m_context.dialogs.message(this, caption, QString::fromStdString(summaryText(report)));
 }
 
