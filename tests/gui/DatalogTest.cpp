@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
@@ -514,6 +515,71 @@ private slots:
         clickTool(w.dataToolBar(), "savelog");
         QCOMPARE(bench.app.dialogs.calls.last().kind, QStringLiteral("message"));
         QVERIFY(!QFile::exists(bench.app.path("again.csv")));
+    }
+
+    void saveAfterTheRingTurnedOffersEverySample() {
+        Bench bench;
+        DatalogWindow& w = *bench.window;
+        bench.openPidList(bench.app.path("ford.pid"));
+        bench.tick({1});
+        bench.showPage("DATA");
+        // "Stop Log" once the history row has come round past 2499 and on to 40.
+        auto* watch = new QTimer(&w);
+        auto highest = std::make_shared<int>(0);
+        auto turned = std::make_shared<bool>(false);
+        QObject::connect(watch, &QTimer::timeout, &w, [&w, watch, highest, turned] {
+            const int row = w.historyRowLabel()->text().toInt();
+            *turned = *turned || row < *highest;
+            *highest = std::max(*highest, row);
+            if (!w.logging() || !*turned || row < 40)
+                return;
+            watch->stop();
+            clickTool(w.dataToolBar(), "stoplog");
+        });
+        watch->start(0);
+        clickTool(w.dataToolBar(), "startlog");
+        QVERIFY(!w.logging());
+        QVERIFY(w.recordedLog()->wrapped());
+        QCOMPARE(w.recordedLog()->history().size(), std::size_t{2498});
+
+        // Every sample went to a file of the program folder's "logs" as it came.
+        const QString streamed = QString::fromStdString(w.streamedLog().string());
+        QCOMPARE(QFileInfo(streamed).absolutePath(),
+                 QFileInfo(bench.app.path("logs")).absoluteFilePath());
+        const QByteArray every = fileBytes(streamed);
+        const int samples = static_cast<int>(every.count('\n')) - 1;
+        QVERIFY2(samples > 2498 + 30, qPrintable(QString::number(samples)));
+
+        // Save says the grid lost the older rows, names the file and saves every sample.
+        bench.app.dialogs.confirmAnswers.push_back(true);
+        bench.app.dialogs.saveFileAnswers.push_back(bench.app.path("every"));
+        bench.app.dialogs.saveFilterAnswers.push_back(1);
+        clickTool(w.dataToolBar(), "savelog");
+        QCOMPARE(bench.app.dialogs.callsOf("confirm").size(), 1);
+        QCOMPARE(bench.app.dialogs.calls[bench.app.dialogs.calls.size() - 2].text,
+                 QStringLiteral("Older rows are no longer in the grid: it holds the last 2498 of "
+                                "the %1 samples of this log. Every sample is in %2.\n\nOK saves "
+                                "every sample from that file; Cancel saves nothing.")
+                     .arg(samples)
+                     .arg(streamed));
+        QCOMPARE(fileBytes(bench.app.path("every.csv")), every);
+
+        bench.app.dialogs.confirmAnswers.push_back(true);
+        bench.app.dialogs.saveFileAnswers.push_back(bench.app.path("every"));
+        bench.app.dialogs.saveFilterAnswers.push_back(0);
+        clickTool(w.dataToolBar(), "savelog");
+        TextGrid onDisk;
+        QVERIFY(xls::loadLog(bench.app.path("every.log").toStdString(), onDisk).ok());
+        QCOMPARE(onDisk.rowCount(), samples + 1);
+        QCOMPARE(onDisk.cell(0, 0), std::string("ENGINE SPEED[RPM]"));
+        QCOMPARE(onDisk.cell(samples, 0), std::string("   1726.00"));
+
+        // Declined, nothing is asked further and nothing written.
+        bench.app.dialogs.confirmAnswers.push_back(false);
+        const int calls = bench.app.dialogs.calls.size();
+        clickTool(w.dataToolBar(), "savelog");
+        QCOMPARE(bench.app.dialogs.calls.size(), calls + 1);
+        QVERIFY(bench.app.dialogs.unexpected.isEmpty());
     }
 
     void cableGoingQuietEndsTheLog() {

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -134,6 +135,16 @@ void DatalogWindow::StartLog() {
         return;
     }
 
+    Result<std::unique_ptr<CsvLogStream>> opened = openLogStream(records);
+    if (!opened) {
+        m_cable.reset();
+        releaseDevices();
+        message(opened.message());
+        return;
+    }
+    const std::unique_ptr<CsvLogStream> stream = std::move(*opened);
+    m_streamedLog = stream->file();
+
     m_records = records;
     auto log = std::make_unique<DataLog>(std::move(records));
     m_recorded.reset();
@@ -142,8 +153,12 @@ void DatalogWindow::StartLog() {
     m_chart->start(m_records);
     m_stopRequested = false;
     setLogging(true);
+    Status streamed = Status::success();
     const Status ended =
-        runLog(*m_cable, *log, m_context.deviceClock(), [this](const DataLog& running) {
+        runLog(*m_cable, *log, m_context.deviceClock(), [&](const DataLog& running) {
+            // The grid keeps a ring of samples; the file keeps every one.
+            if (running.sampleComplete() && !(streamed = stream->append(running.currentSample())))
+                return true;
             showProgress(running);
             QCoreApplication::processEvents();
             return m_stopRequested;
@@ -155,8 +170,22 @@ void DatalogWindow::StartLog() {
     m_recorded = std::move(log);
     dataGridReplaced();
     setLogging(false);
-    if (!ended)
+    m_streamedSamples = stream->samples();
+    if (!streamed)
+        message(streamed.message());
+    else if (!ended)
         message(ended.message());
+}
+
+Result<std::unique_ptr<CsvLogStream>>
+DatalogWindow::openLogStream(const std::vector<PidRecord>& records) {
+    const QDir program(m_context.folder.path());
+    const QString folder = program.filePath(QStringLiteral("logs"));
+    if (!program.mkpath(QStringLiteral("logs")))
+        return Status::failure(folder.toStdString() + ": the folder cannot be made");
+    const QString name = QStringLiteral("datalog-%1.csv")
+                             .arg(QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz"));
+    return CsvLogStream::open(QDir(folder).filePath(name).toStdString(), records);
 }
 
 void DatalogWindow::StopLog() {

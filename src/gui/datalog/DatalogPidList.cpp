@@ -9,6 +9,8 @@
 #include "gui/AppContext.h"
 
 #include "datalog/CsvLog.h"
+#include "util/FileIO.h"
+#include "util/Format.h"
 #include "xls/DatalogFiles.h"
 
 #include <QItemSelectionModel>
@@ -31,6 +33,13 @@ constexpr const char* kCsvNeedsTimes =
 
 bool endsWithCsv(const QString& path) {
     return path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
+}
+
+Status copyFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+    Result<Bytes> bytes = readFileBytes(from);
+    if (!bytes)
+        return bytes.status();
+    return writeFileAtomic(to, *bytes);
 }
 } // namespace
 
@@ -181,6 +190,11 @@ void DatalogWindow::openLog() {
 void DatalogWindow::saveLog() {
     if (m_logging)
         return;
+    // The grid's ring has dropped the oldest samples: only the streamed file has them all.
+    const bool everySample = m_recorded && m_recorded->wrapped();
+    if (everySample &&
+        !m_context.dialogs.confirm(this, windowTitle(), QString::fromStdString(olderRowsText())))
+        return;
     const Dialogs::SavePath chosen = m_context.dialogs.saveFileAndFilter(
         this, tr("Save Log"), QString::fromLatin1(kLogSaveFilter), m_context.folder.path(),
         QString());
@@ -192,13 +206,24 @@ void DatalogWindow::saveLog() {
             message(kCsvNeedsTimes);
             return;
         }
-        const QString path = endsWithCsv(chosen.path) ? chosen.path : chosen.path + ".csv";
-        saved = writeCsvLog(path.toStdString(), *m_recorded);
+        const std::string path =
+            (endsWithCsv(chosen.path) ? chosen.path : chosen.path + ".csv").toStdString();
+        saved = everySample ? copyFile(m_streamedLog, path) : writeCsvLog(path, *m_recorded);
     } else {
-        saved = xls::saveLog(xls::withLogExtension(chosen.path.toStdString()), m_data);
+        const std::filesystem::path path = xls::withLogExtension(chosen.path.toStdString());
+        saved = everySample ? xls::saveStreamedLog(path, m_recorded->records(), m_streamedLog)
+                            : xls::saveLog(path, m_data);
     }
     if (!saved)
         message(saved.message());
+}
+
+std::string DatalogWindow::olderRowsText() const {
+    return strprintf("Older rows are no longer in the grid: it holds the last %d of the %ld "
+                     "samples of this log. Every sample is in %s.\n\nOK saves every sample from "
+                     "that file; Cancel saves nothing.",
+                     kLastHistoryRow - kFirstHistoryRow + 1, m_streamedSamples,
+                     m_streamedLog.string().c_str());
 }
 
 } // namespace calvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datalog/CsvLogStream.h"
 #include "datalog/DataLog.h"
 #include "datalog/PidList.h"
 #include "datalog/TDatalog.h"
@@ -7,6 +8,7 @@
 
 #include <QMainWindow>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,7 +57,9 @@ public:
     void removeEmptyRows();
     void addRow();
     // The DATA page's tool bar. A log is saved as a workbook or, by the filter chosen or a
-    // name ending in ".csv", as comma-separated values.
+    // name ending in ".csv", as comma-separated values. When the grid's ring has dropped older
+    // samples of the log recorded here, Save says so and offers every sample from the
+    // streamed file instead; declined, nothing is saved.
     void openLog();
     void saveLog();
 
@@ -65,6 +69,9 @@ public:
     // The log the data grid shows when it was recorded here (null after a log file was
     // opened, or before the first log).
     const datalog::DataLog* recordedLog() const { return m_recorded.get(); }
+    // The CSV file every sample of that log went to as it was taken (in the program folder's
+    // "logs"), whatever the grid's ring kept; empty before the first log.
+    const std::filesystem::path& streamedLog() const { return m_streamedLog; }
 
     QTabWidget* pages() const { return m_pages; }
     PidGridView* pidView() const { return m_pidView; }
@@ -111,6 +118,11 @@ private:
     bool commitPidEdit();
 
     void message(const std::string& text);
+    // What Save says when the grid no longer holds the oldest samples of the log.
+    std::string olderRowsText() const;
+    // A new file for the samples of the log about to start, in the program folder's "logs".
+    Result<std::unique_ptr<datalog::CsvLogStream>>
+    openLogStream(const std::vector<datalog::PidRecord>& records);
 
     AppContext& m_context;
     TextGrid m_pid;
@@ -118,6 +130,8 @@ private:
     std::vector<datalog::PidRecord> m_records;
     std::unique_ptr<datalog::TDatalog> m_cable;
     std::unique_ptr<datalog::DataLog> m_recorded;
+    std::filesystem::path m_streamedLog;
+    long m_streamedSamples = 0;
     int m_portIndex = 0;
     bool m_logging = false;
     bool m_stopRequested = false;
