@@ -13,6 +13,9 @@
 #include "platform/QtLauncher.h"
 #include "platform/QtSettingsStore.h"
 #include "setup/SetupWindow.h"
+#include "updater/InterruptedUpdate.h"
+#include "updater/OpenSslVerifier.h"
+#include "updater/RunningProgram.h"
 
 #include <QApplication>
 #include <QDir>
@@ -48,6 +51,11 @@ int main(int argc, char** argv) {
                                  .arg(folder.path()));
     // Reports land beside the bins.
     QDir::setCurrent(folder.path());
+    // An update that a crash stopped halfway is finished or undone before anything else runs.
+    if (const auto running = runningProgramFolder())
+        if (const auto mended = mendInterruptedUpdate(*running, builtInVerifier()))
+            QMessageBox::information(nullptr, QStringLiteral("Calvane"),
+                                     QString::fromStdString(*mended));
 
     if (splash) {
         SplashWindow splashWindow;

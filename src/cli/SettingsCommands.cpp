@@ -105,7 +105,12 @@ int runSettings(const Words& words) {
     if (words.empty())
         throw UsageError{"settings needs list, get or set"};
     const std::string& sub = words[0];
-    CliArgs args(Words(words.begin() + 1, words.end()), {});
+    // The one switch: get prints a password only when asked to.
+    Words rest(words.begin() + 1, words.end());
+    const bool showSecret = std::erase(rest, std::string("--show-secret")) > 0;
+    if (showSecret && sub != "get")
+        throw UsageError{"--show-secret belongs to settings get"};
+    CliArgs args(rest, {});
     CliDeviceSession session;
     if (sub == "list") {
         args.expectPositional(0);
@@ -121,7 +126,11 @@ int runSettings(const Words& words) {
     }
     if (sub == "get") {
         args.expectPositional(1);
-        std::cout << valueOf(session, resolve(args.positional()[0])) << '\n';
+        const SettingRef ref = resolve(args.positional()[0]);
+        const SettingDef* def = findSetting(ref.key, ref.section, ref.name);
+        if (def && isSecret(*def) && !showSecret)
+            return fail(ref.name + " is a password: add --show-secret to print it");
+        std::cout << valueOf(session, ref) << '\n';
         return kExitOk;
     }
     if (sub == "set") {

@@ -1,17 +1,22 @@
-// update check|install: the editor's Help > Check For Updates without a window. The message
-// lines go to standard output as the window shows them (without time stamps).
+// update check|install|rollback: the editor's Help > Check For Updates without a window, and
+// the way back to the previous version. The message lines go to standard output as the window
+// shows them (without time stamps). update publish: the publisher's side.
 
 #include "CliArgs.h"
 #include "Commands.h"
 
-#include "posix/IniSettingsStore.h"
-#include "settings/Settings.h"
+#include "CliSettings.h"
+#include "update/UpdateMessages.h"
+#include "update/UpdatePublish.h"
 #include "update/UpdateSession.h"
 #include "updater/CurlTransfer.h"
 #include "updater/OpenSslVerifier.h"
+#include "updater/RunningProgram.h"
 #include "updater/UpdateBuild.h"
+#include "updater/UpdateLock.h"
+#include "updater/UpdateSigner.h"
+#include "util/FileIO.h"
 
-#include <cstdlib>
 #include <iostream>
 
 namespace calvane::cli {
@@ -19,16 +24,6 @@ namespace calvane::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The folder an install replaces files in: CALVANE_HOME when set, else the folder this
-// program was started from, as the editor resolves it.
-fs::path updateProgramFolder() {
-    if (const char* home = std::getenv("CALVANE_HOME"); home && *home)
-        return home;
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::current_path(ec) : self.parent_path();
-}
 
 void printLine(const std::string& line) {
     std::cout << line << std::endl;
@@ -45,33 +40,93 @@ int exitFor(UpdateOutcome outcome) {
     }
 }
 
+// update publish DIR --key PEM --version X.Y: the control file for the files of DIR, and its
+// signature, written into DIR.
+int publish(const CliArgs& args) {
+    args.expectPositional(2);
+    const auto keyFile = args.option("--key");
+    const auto version = args.option("--version");
+    if (!keyFile || !version)
+        throw UsageError{"update publish needs --key PRIVATE.pem and --version X.Y"};
+    const fs::path folder = args.positional()[1];
+    const OpenSslVerifier hasher({});
+    const auto control = describeUpdateFolder(folder, *version, hasher);
+    if (!control)
+        return fail(control.message());
+    const std::string text = formatUpdateControl(*control);
+    const Bytes bytes(text.begin(), text.end());
+    const auto signature = signWithKeyFile(*keyFile, bytes);
+    if (!signature)
+        return fail(signature.message());
+    const fs::path controlPath = folder / std::string(kUpdateControlName);
+    const fs::path signaturePath = folder / std::string(kUpdateSignatureName);
+    if (Status written = writeFileAtomic(controlPath, bytes); !written)
+        return fail(written.message());
+    if (Status written = writeFileAtomic(signaturePath, *signature); !written)
+        return fail(written.message());
+    printLine(controlPath.string() + ": version " + control->version + ", " +
+              std::to_string(control->files.size()) + " files");
+    printLine(signaturePath.string() + ": signed with " + *keyFile);
+    return kExitOk;
+}
+
 } // namespace
 
 int runUpdate(const Words& words) {
-    CliArgs args(words, {"--server", "--folder"});
-    args.expectPositional(1);
+    CliArgs args(words, {"--server", "--folder", "--key", "--version"});
+    if (args.positional().empty())
+        throw UsageError{"update needs check, install, rollback or publish"};
     const std::string& mode = args.positional()[0];
-    if (mode != "check" && mode != "install")
-        throw UsageError{"update needs check or install, not " + mode};
-    const fs::path folder = args.option("--folder").value_or(updateProgramFolder().string());
+    if (mode == "publish")
+        return publish(args);
+    args.expectPositional(1);
+    if (mode != "check" && mode != "install" && mode != "rollback")
+        throw UsageError{"update needs check, install, rollback or publish, not " + mode};
+    // The program's own folder, never the data folder: that is where the program that runs
+    // lives. --folder is for publishers and tests.
+    fs::path folder;
+    if (const auto given = args.option("--folder")) {
+        folder = *given;
+    } else {
+        const auto running = runningProgramFolder();
+        if (!running)
+            return fail(running.message());
+        folder = *running;
+    }
+    const OpenSslVerifier verifier = builtInVerifier();
 
-    IniSettingsStore store;
-    const Settings settings(store, folder);
-    UpdateServer server = updateServerFromSettings(settings);
+    const auto managed = managedInstallationMessage(folder);
+    if (managed && mode != "check") {
+        printLine(*managed);
+        return kExitFailure;
+    }
+    // Held to the end: no other update may change the folder meanwhile. A folder this
+    // process cannot write is only checked, and holds nothing to mend.
+    std::shared_ptr<UpdateLock> lock;
+    if (!managed) {
+        auto taken = UpdateLock::take(folder);
+        if (!taken)
+            return fail(taken.message());
+        lock = *taken;
+        if (const auto mended = recoverInterruptedUpdate(folder, verifier))
+            printLine(*mended);
+    }
+    if (mode == "rollback") {
+        const Status rolledBack = rollbackUpdate(folder, verifier);
+        if (!rolledBack)
+            return fail(rolledBack.message());
+        printLine(std::string(kUpdateRolledBack));
+        return kExitOk;
+    }
+
+    const CliSettings user;
+    UpdateServer server = updateServerFromSettings(user.settings);
     if (const auto url = args.option("--server"))
         server.url = *url;
     if (server.url.empty())
         return fail("no update server: set UpdateServer (calvane-cli settings set UpdateServer "
                     "URL) or give --server URL");
-
-    if (mode == "install") {
-        if (const auto managed = managedInstallationMessage(folder)) {
-            printLine(*managed);
-            return kExitFailure;
-        }
-    }
     CurlTransfer transfer(server);
-    const OpenSslVerifier verifier = builtInVerifier();
     const UpdateCheck check = checkForUpdate(transfer, verifier, installedVersion(), printLine);
     if (mode == "check" || check.outcome != UpdateOutcome::Available)
         return exitFor(check.outcome);

@@ -73,7 +73,8 @@ group, else /dev/ttyUSB*, ttyACM*, ttyS*; device message lines go to stdout)
 Settings (both keys; KEY is [main:|device:][SECTION/]NAME, e.g. ReadDelay,
 device:Configuration/WriteDelay, device:Ports/COM1)
   settings list                         print every value as KEY<TAB>VALUE
-  settings get KEY                      print one value (its default when not stored)
+  settings get KEY [--show-secret]      print one value (its default when not stored); the
+                                        update password only with --show-secret
   settings set KEY VALUE                store a value
 
 Code analysis (BIN is loaded with the stored byte order; DEF is read unchanged and defaults
@@ -149,14 +150,22 @@ MAF transfer function
   maf convert IN OUT                    convert between .maf and .eec by extension (IN may
                                         also be a MAF calculator .txt export)
 
-Online update (the server is the setting UpdateServer, an ftp://, http(s):// or file:// folder
-URL, with UpdateUser, UpdatePassword and UpdatePassiveFtp; calvanev3.INF must carry the
-signature of the key this build trusts)
+Online update (the server is the setting UpdateServer, an ftp://, ftps://, http(s):// or
+file:// folder URL, with UpdateUser, UpdatePassword and UpdatePassiveFtp; calvanev3.INF must
+carry the signature of the key this build trusts)
   update check [--server URL]           say whether the server has a newer version
   update install [--server URL] [--folder DIR]
-                                        fetch, verify and install it into DIR (CALVANE_HOME,
-                                        else this program's folder); nothing is replaced unless
-                                        every file matches the signed control file
+                                        fetch, verify and install it into DIR, else the folder
+                                        of this program (never CALVANE_HOME); nothing is
+                                        replaced unless every file matches the signed control
+                                        file; an install a crash stopped halfway is finished or
+                                        undone first
+  update rollback [--folder DIR]        put back the files the last install replaced, checked
+                                        against the sizes and SHA-256 recorded then
+  update publish DIR --key PRIVATE.pem --version X.Y
+                                        write calvanev3.INF for the files of DIR (sizes,
+                                        SHA-256, modes) and calvanev3.INF.sig, its Ed25519
+                                        signature with the key
 
 Workbooks (Excel 97-2003 .xls)
   xls dump FILE [--sheet NAME]          print a sheet (the first by default), tab-separated

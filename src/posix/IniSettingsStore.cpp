@@ -223,6 +223,21 @@ private:
     bool m_held = false;
 };
 
+// The file holds the update account's password: only its owner may read it, from the first
+// byte on (the mode is set before anything is written, also over a leftover file).
+bool writePrivateFile(const std::filesystem::path& path, const std::string& content) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (std::size_t done = 0; ok && done < content.size();) {
+        const ssize_t written = ::write(fd, content.data() + done, content.size() - done);
+        ok = written > 0;
+        done += ok ? static_cast<std::size_t>(written) : 0;
+    }
+    return ::close(fd) == 0 && ok;
+}
+
 std::string pathOf(std::string_view section, std::string_view name) {
     return qtGroupPath(section) + "/" + std::string(name);
 }
@@ -498,14 +513,9 @@ Status IniSettingsStore::write(SettingsKey key, std::string_view section, std::s
     // Written beside the file and renamed over it, as QSettings does: a reader sees the old
     // file or the new one, never half of one.
     const std::filesystem::path temp = file.string() + ".new";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << serialize(entries);
-        out.flush();
-        if (!out) {
-            std::filesystem::remove(temp, ec);
-            return refused("the disk refused the new file");
-        }
+    if (!writePrivateFile(temp, serialize(entries))) {
+        std::filesystem::remove(temp, ec);
+        return refused("the disk refused the new file");
     }
     std::filesystem::rename(temp, file, ec);
     if (ec) {

@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -12,16 +13,17 @@ namespace calvane {
 
 namespace {
 
-constexpr long kConnectTimeoutSeconds = 15;
-// A transfer slower than one byte a second for this long has stalled.
-constexpr long kStallSeconds = 60;
-
 struct Receiving {
     Bytes bytes;
     std::uint64_t maxBytes = 0;
     bool tooLarge = false;
     bool cancelled = false;
     const FetchProgress* progress = nullptr;
+    // When a byte last came (the transfer's start before the first), to tell a stall.
+    std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
+    std::size_t bytesAtLastByte = 0;
+    std::chrono::seconds stall{0};
+    bool stalled = false;
 };
 
 std::size_t receive(char* data, std::size_t size, std::size_t count, void* user) {
@@ -35,8 +37,19 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
     return length;
 }
 
+// libcurl calls this at least once a second, also while nothing arrives; its own low-speed
+// limit averages over several seconds, so a burst followed by silence would run on past the
+// stall time.
 int reportProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* state = static_cast<Receiving*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    if (state->bytes.size() != state->bytesAtLastByte) {
+        state->bytesAtLastByte = state->bytes.size();
+        state->lastByte = now;
+    } else if (now - state->lastByte >= state->stall) {
+        state->stalled = true;
+        return 1;
+    }
     if (*state->progress && !(*state->progress)(state->bytes.size())) {
         state->cancelled = true;
         return 1;
@@ -88,9 +101,14 @@ Fetch failed(FetchOutcome outcome, std::string message) {
     return fetch;
 }
 
-Fetch classify(CURL* curl, CURLcode code, const Receiving& state, const char* detail) {
+Fetch classify(CURL* curl, CURLcode code, const Receiving& state, const char* detail,
+               const TransferTimes& times) {
     long response = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response);
+    // An HTTP server's page for a missing file has a body of its own, which may break the
+    // size limit before the status is looked at.
+    if (response == 404 || response == 410 || response == 550)
+        return failed(FetchOutcome::Missing, "missing");
     switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:
@@ -99,12 +117,12 @@ Fetch classify(CURL* curl, CURLcode code, const Receiving& state, const char* de
     case CURLE_OPERATION_TIMEDOUT:
         if (neverConnected(curl))
             return failed(FetchOutcome::NoAnswer, "the update server does not answer");
-        return failed(FetchOutcome::Failed, "the transfer stalled");
+        return failed(FetchOutcome::TimedOut, "timed out");
     case CURLE_LOGIN_DENIED:
         return failed(FetchOutcome::Failed, "the update server refused the user name or password");
     case CURLE_REMOTE_FILE_NOT_FOUND:
     case CURLE_FILE_COULDNT_READ_FILE:
-        return failed(FetchOutcome::Failed, "the update server does not have it");
+        return failed(FetchOutcome::Missing, "missing");
     case CURLE_HTTP_RETURNED_ERROR:
         if (response == 401 || response == 403)
             return failed(FetchOutcome::Failed,
@@ -124,6 +142,9 @@ Fetch classify(CURL* curl, CURLcode code, const Receiving& state, const char* de
     case CURLE_ABORTED_BY_CALLBACK:
         if (state.cancelled)
             return failed(FetchOutcome::Cancelled, "cancelled");
+        if (state.stalled)
+            return failed(FetchOutcome::Failed, "the transfer stalled: no byte came for " +
+                                                    std::to_string(times.stall.count()) + " s");
         break;
     default:
         break;
@@ -144,19 +165,20 @@ UpdateServer updateServerFromSettings(const Settings& settings) {
     return server;
 }
 
-CurlTransfer::CurlTransfer(UpdateServer server) : m_server(std::move(server)) {
+CurlTransfer::CurlTransfer(UpdateServer server, TransferTimes times)
+    : m_server(std::move(server)), m_times(times) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 Fetch CurlTransfer::fetch(const std::string& name, std::uint64_t maxBytes,
-                          const FetchProgress& progress) {
+                          const FetchProgress& progress, std::chrono::milliseconds timeLimit) {
     const std::string kind = scheme(m_server.url);
     if (m_server.url.empty())
         return failed(FetchOutcome::Failed, "no update server is set (setting UpdateServer)");
-    if (kind != "ftp" && kind != "http" && kind != "https" && kind != "file")
-        return failed(FetchOutcome::Failed,
-                      "the update server must be an ftp://, http://, https:// or file:// URL");
+    if (kind != "ftp" && kind != "ftps" && kind != "http" && kind != "https" && kind != "file")
+        return failed(FetchOutcome::Failed, "the update server must be an ftp://, ftps://, "
+                                            "http://, https:// or file:// URL");
     if (kind == "file") {
         const auto folder = localFolder(m_server.url);
         std::error_code ec;
@@ -170,19 +192,23 @@ Fetch CurlTransfer::fetch(const std::string& name, std::uint64_t maxBytes,
     Receiving state;
     state.maxBytes = maxBytes;
     state.progress = &progress;
+    state.stall = m_times.stall;
     char detail[CURL_ERROR_SIZE] = {};
     const std::string url = folderUrl(m_server.url) + name;
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftp,http,https,file");
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "ftp,ftps,http,https,file");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    const auto connect = std::chrono::duration_cast<std::chrono::milliseconds>(m_times.connect);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(timeLimit.count() > 0 ? std::min(connect, timeLimit).count()
+                                                             : connect.count()));
+    if (timeLimit.count() > 0)
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(timeLimit.count()));
     curl_easy_setopt(handle, CURLOPT_USERAGENT, "TWebUpdate");
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, detail);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, receive);
@@ -202,10 +228,10 @@ Fetch CurlTransfer::fetch(const std::string& name, std::uint64_t maxBytes,
     const CURLcode code = curl_easy_perform(handle);
     if (code == CURLE_FILESIZE_EXCEEDED) {
         state.tooLarge = true;
-        return classify(handle, CURLE_WRITE_ERROR, state, detail);
+        return classify(handle, CURLE_WRITE_ERROR, state, detail, m_times);
     }
     if (code != CURLE_OK)
-        return classify(handle, code, state, detail);
+        return classify(handle, code, state, detail, m_times);
     Fetch fetch;
     fetch.outcome = FetchOutcome::Fetched;
     fetch.bytes = std::move(state.bytes);

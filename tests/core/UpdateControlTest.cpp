@@ -61,6 +61,14 @@ TEST(UpdateControl, RefusesDamagedFilesNamingTheDefect) {
          "unexpected text"},
         {kHeader + "version=3.1\nname=calvane\n", "line 3: expected file=NAME"},
         {kHeader + std::string(1, '\0') + "version=3.1\n" + file, "not a text file"},
+        {kHeader + "version=3.1\nfile=calvane size=10 sha256=" + kDigest + " mode=4755\n",
+         "line 3: the mode of calvane is not octal permission bits"},
+        {kHeader + "version=3.1\nfile=calvane size=10 sha256=" + kDigest + " mode=0758\n",
+         "the mode of calvane"},
+        {kHeader + "version=3.1\nfile=calvane size=10 sha256=" + kDigest + " mode=\n",
+         "the mode of calvane"},
+        {kHeader + "version=3.1\nfile=calvane size=10 sha256=" + kDigest + " =1\n",
+         "unexpected text"},
         {kHeader + "version=3.1\n" + file + std::string(kUpdateControlMaxBytes, '#'),
          "larger than 65536 bytes"},
     };
@@ -71,6 +79,26 @@ TEST(UpdateControl, RefusesDamagedFilesNamingTheDefect) {
             << control.message() << " lacks " << c.defect;
         EXPECT_EQ(control.message().rfind("calvanev3.INF", 0), 0u) << control.message();
     }
+}
+
+TEST(UpdateControl, AModeIsOptionalAndLaterFieldsAreIgnored) {
+    const std::string text = kHeader + "version=3.1\n" + "file=calvane size=1 sha256=" + kDigest +
+                             " mode=0750\n" + "file=helper size=2 sha256=" + kDigest +
+                             " signed-by=2027 mode=755 arch=x86_64\n" +
+                             "file=calvane.hlp size=3 sha256=" + kDigest + "\n";
+    const auto control = parseUpdateControl(bytesOf(text));
+    ASSERT_TRUE(control) << control.message();
+    ASSERT_EQ(control->files.size(), 3u);
+    EXPECT_EQ(control->files[0].mode, std::optional<std::uint16_t>(0750));
+    EXPECT_EQ(control->files[1].mode, std::optional<std::uint16_t>(0755));
+    EXPECT_EQ(control->files[2].mode, std::nullopt);
+
+    const std::string written = formatUpdateControl(*control);
+    EXPECT_NE(written.find(kDigest + " mode=0750\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("calvane.hlp size=3 sha256=" + kDigest + "\n"), std::string::npos);
+    const auto again = parseUpdateControl(bytesOf(written));
+    ASSERT_TRUE(again) << again.message();
+    EXPECT_EQ(*again, *control);
 }
 
 TEST(UpdateControl, FileNamesStayInsideTheProgramFolder) {

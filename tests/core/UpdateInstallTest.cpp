@@ -1,4 +1,5 @@
 #include "update/UpdateInstall.h"
+#include "update/UpdateJournal.h"
 #include "update/UpdateMessages.h"
 
 #include "support/FakeUpdate.h"
@@ -38,6 +39,7 @@ protected:
     }
     fs::path folder() const { return dir.path(); }
     fs::path staging() const { return dir / std::string(kUpdateStagingFolder); }
+    fs::path backups() const { return dir / std::string(kUpdateBackupFolder); }
     void stage(const std::string& name, const std::string& text) {
         writeText(staging() / name, text);
         files.push_back({name, text.size(), verifier.sha256(bytesOf(text))});
@@ -63,7 +65,84 @@ TEST_F(UpdateInstall, ReplacesEveryFileKeepingItsPermissions) {
     EXPECT_EQ(readText(folder() / "calvane.hlp"), "help text");
     EXPECT_EQ(fs::status(folder() / "calvane").permissions() & fs::perms::all, fs::perms(0755));
     EXPECT_FALSE(fs::exists(staging()));
-    EXPECT_FALSE(fs::exists(folder() / std::string(kUpdateBackupFolder)));
+    // The previous version stays, with the record of what was replaced.
+    EXPECT_EQ(readText(backups() / "calvane"), "old program");
+    EXPECT_EQ(readText(backups() / "libcalvane.so"), "old library");
+    EXPECT_FALSE(fs::exists(backups() / "calvane.hlp"));
+    const auto journal = parseUpdateJournal(bytesOf(readText(backups() / ".journal")), "journal");
+    ASSERT_TRUE(journal) << journal.message();
+    EXPECT_EQ(journal->installing, files);
+    const std::vector<UpdateFileEntry> previous = {
+        {"calvane", 11, verifier.sha256(bytesOf("old program"))},
+        {"libcalvane.so", 11, verifier.sha256(bytesOf("old library"))}};
+    EXPECT_EQ(journal->previous, previous);
+}
+
+TEST_F(UpdateInstall, RollbackPutsThePreviousVersionBack) {
+    ASSERT_TRUE(installStagedFiles(folder(), staging(), files, verifier));
+    const Status rolledBack = rollbackUpdate(folder(), verifier);
+    ASSERT_TRUE(rolledBack) << rolledBack.message();
+    EXPECT_EQ(readText(folder() / "calvane"), "old program");
+    EXPECT_EQ(readText(folder() / "libcalvane.so"), "old library");
+    EXPECT_FALSE(fs::exists(folder() / "calvane.hlp"));
+    EXPECT_EQ(fs::status(folder() / "calvane").permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_FALSE(fs::exists(backups()));
+
+    const Status again = rollbackUpdate(folder(), verifier);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.message(),
+              "No previous version is kept in " + folder().string() + ". Nothing was changed.");
+}
+
+TEST_F(UpdateInstall, RollbackRefusesAKeptCopyThatChanged) {
+    ASSERT_TRUE(installStagedFiles(folder(), staging(), files, verifier));
+    // The kept copy is changed after the installation.
+    fs::remove(backups() / "libcalvane.so");
+    writeText(backups() / "libcalvane.so", "old librarY");
+    const Status rolledBack = rollbackUpdate(folder(), verifier);
+    ASSERT_FALSE(rolledBack);
+    EXPECT_EQ(rolledBack.message(),
+              "The previous version cannot be put back: " + (backups() / "libcalvane.so").string() +
+                  " is not the file the update replaced. Nothing was "
+                  "changed.");
+    EXPECT_EQ(readText(folder() / "calvane"), "new program, longer");
+    EXPECT_EQ(readText(folder() / "calvane.hlp"), "help text");
+    EXPECT_EQ(readText(backups() / "calvane"), "old program");
+}
+
+TEST_F(UpdateInstall, ANewFileGetsTheExecuteBitWhenItIsAProgram) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::optional<std::uint16_t> mode;
+        fs::perms expected;
+    };
+    const Case cases[] = {
+        {"helper", std::string("\177ELF\x02\x01\x01", 7) + "code", std::nullopt, fs::perms(0755)},
+        {"helper.sh", "#!/bin/sh\nexit 0\n", std::nullopt, fs::perms(0755)},
+        {"notes.txt", "#not a script\n", std::nullopt, fs::perms(0644)},
+        {"ELF.txt", "ELF without its first byte", std::nullopt, fs::perms(0644)},
+        {"private", "#!/bin/sh\n", std::uint16_t(0700), fs::perms(0700)},
+        {"data.bin", std::string("\177ELF", 4), std::uint16_t(0640), fs::perms(0640)},
+    };
+    for (const Case& c : cases) {
+        files.clear();
+        fs::create_directories(staging());
+        stage(c.name, c.content);
+        files.back().mode = c.mode;
+        const Status installed = installStagedFiles(folder(), staging(), files, verifier);
+        ASSERT_TRUE(installed) << c.name << ": " << installed.message();
+        EXPECT_EQ(fs::status(folder() / c.name).permissions() & fs::perms::all, c.expected)
+            << c.name;
+    }
+    // A file already there keeps its mode, whatever the control file says.
+    files.clear();
+    fs::create_directories(staging());
+    stage("calvane", "#!/bin/sh\nnew\n");
+    files.back().mode = 0700;
+    fs::permissions(folder() / "calvane", fs::perms(0750));
+    ASSERT_TRUE(installStagedFiles(folder(), staging(), files, verifier));
+    EXPECT_EQ(fs::status(folder() / "calvane").permissions() & fs::perms::all, fs::perms(0750));
 }
 
 TEST_F(UpdateInstall, ATamperedStagedFileReplacesNothing) {

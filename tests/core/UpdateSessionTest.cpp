@@ -96,9 +96,13 @@ TEST_F(UpdateSession, AnUntrustedControlFileIsRefused) {
          [](test::FakeServer& s) { s.files["calvanev3.INF"].push_back('\n'); },
          "the signature does not match"},
         {"no signature", [](test::FakeServer& s) { s.files.erase("calvanev3.INF.sig"); },
-         "calvanev3.INF is not signed (calvanev3.INF.sig could not be fetched"},
+         "The update is refused: calvanev3.INF is not signed (the server has no "
+         "calvanev3.INF.sig). Nothing was changed."},
         {"no control file", [](test::FakeServer& s) { s.files.erase("calvanev3.INF"); },
-         "calvanev3.INF could not be fetched: the update server does not have it"},
+         "the server has no calvanev3.INF"},
+        {"signature cut off",
+         [](test::FakeServer& s) { s.outcomes["calvanev3.INF.sig"] = FetchOutcome::Failed; },
+         "calvanev3.INF is not signed (calvanev3.INF.sig could not be fetched: forced)"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -110,6 +114,67 @@ TEST_F(UpdateSession, AnUntrustedControlFileIsRefused) {
         EXPECT_NE(lines[1].find(c.reason), std::string::npos) << lines[1];
         expectProgramUnchanged();
     }
+}
+
+TEST_F(UpdateSession, AListedFileTheServerDoesNotHaveIsNamed) {
+    server.files.erase("calvane.hlp");
+    EXPECT_EQ(checkAndInstall(), UpdateOutcome::Failed);
+    EXPECT_EQ(lines.back(),
+              "The update failed: the server has no calvane.hlp. Nothing was changed.");
+    expectProgramUnchanged();
+}
+
+TEST_F(UpdateSession, TheCheckSharesOneTimeBoundAndDownloadsHaveNone) {
+    EXPECT_EQ(checkAndInstall(), UpdateOutcome::Installed);
+    ASSERT_EQ(server.limits.size(), 4u);
+    EXPECT_LE(server.limits[0], kUpdateCheckBound);
+    EXPECT_GT(server.limits[0], kUpdateCheckBound - std::chrono::seconds(1));
+    EXPECT_LE(server.limits[1], server.limits[0]);
+    EXPECT_GT(server.limits[1], std::chrono::milliseconds(0));
+    EXPECT_EQ(server.limits[2], std::chrono::milliseconds(0));
+    EXPECT_EQ(server.limits[3], std::chrono::milliseconds(0));
+}
+
+TEST_F(UpdateSession, ACheckThatRunsOutOfTimeOrIsCancelledSaysSo) {
+    struct Case {
+        const char* name;
+        FetchOutcome outcome;
+        UpdateOutcome expected;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"calvanev3.INF", FetchOutcome::TimedOut, UpdateOutcome::Failed,
+         "The update server did not complete the check within 20 s. Nothing was changed."},
+        {"calvanev3.INF.sig", FetchOutcome::TimedOut, UpdateOutcome::Failed,
+         "The update server did not complete the check within 20 s. Nothing was changed."},
+        {"calvanev3.INF", FetchOutcome::Cancelled, UpdateOutcome::Cancelled,
+         "Update cancelled: nothing was changed."},
+        {"calvanev3.INF.sig", FetchOutcome::Cancelled, UpdateOutcome::Cancelled,
+         "Update cancelled: nothing was changed."},
+    };
+    for (const Case& c : cases) {
+        lines.clear();
+        server.outcomes = {{c.name, c.outcome}};
+        EXPECT_EQ(checkAndInstall(), c.expected) << c.name;
+        EXPECT_EQ(lines, (Lines{"checking for updates...", c.line})) << c.name;
+        expectProgramUnchanged();
+    }
+}
+
+TEST_F(UpdateSession, TheCheckHearsOfItsBytesAndCanBeCancelled) {
+    std::vector<UpdateProgress> seen;
+    const UpdateCheck found = checkForUpdate(
+        server, verifier, "3.0", [&](const std::string& l) { lines.push_back(l); },
+        [&](const UpdateProgress& p) {
+            seen.push_back(p);
+            return false;
+        });
+    EXPECT_EQ(found.outcome, UpdateOutcome::Cancelled);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].bytesDone, server.files["calvanev3.INF"].size());
+    EXPECT_EQ(seen[0].bytesTotal, 0u);
+    EXPECT_EQ(server.requested, (std::vector<std::string>{"calvanev3.INF"}));
+    EXPECT_EQ(lines.back(), "Update cancelled: nothing was changed.");
 }
 
 TEST_F(UpdateSession, AFileThatDoesNotMatchTheControlFileIsRefused) {

@@ -79,9 +79,9 @@ protected:
     }
 
     UpdateOutcome run(const UpdateServer& server, const UpdateVerifier& trusted) {
-        CurlTransfer transfer(server);
+        CurlTransfer transfer(server, times);
         auto note = [&](const std::string& line) { lines.push_back(line); };
-        const UpdateCheck check = checkForUpdate(transfer, trusted, "3.0", note);
+        const UpdateCheck check = checkForUpdate(transfer, trusted, "3.0", note, {}, checkBound);
         if (check.outcome != UpdateOutcome::Available)
             return check.outcome;
         return installUpdate(transfer, trusted, check.control, programFolder(), note,
@@ -105,7 +105,15 @@ protected:
     OpenSslVerifier verifier{key.publicKey()};
     Lines lines;
     std::vector<UpdateProgress> progress;
+    // The tests of the time-outs make them shorter than a user's, so that they take seconds.
+    TransferTimes times;
+    std::chrono::milliseconds checkBound = kUpdateCheckBound;
 };
+
+// Seconds since `start`.
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 // The same steps over each kind of server.
 class UpdateServerKinds : public UpdateOverTransfers,
@@ -204,6 +212,19 @@ TEST_P(UpdateServerKinds, NothingIsInstalledFromAnUntrustedPublication) {
     }
 }
 
+TEST_P(UpdateServerKinds, AListedFileTheServerDoesNotHaveIsNamed) {
+    publishNewer();
+    fs::remove(serverFolder() / "calvane.hlp");
+    EXPECT_EQ(run(server), UpdateOutcome::Failed);
+    EXPECT_EQ(lastLine(), "The update failed: the server has no calvane.hlp. Nothing was changed.");
+    expectProgramUnchanged();
+
+    lines.clear();
+    fs::remove(serverFolder() / "calvanev3.INF");
+    EXPECT_EQ(run(server), UpdateOutcome::Failed);
+    EXPECT_EQ(lines, (Lines{"checking for updates...", "the server has no calvanev3.INF"}));
+}
+
 TEST_P(UpdateServerKinds, ABuildWithoutAKeyRefusesEveryUpdate) {
     publishNewer();
     EXPECT_EQ(run(server, OpenSslVerifier({})), UpdateOutcome::Failed);
@@ -272,6 +293,64 @@ TEST_F(UpdateOverTransfers, ADownloadCutOffMidFileReplacesNothing) {
                               std::to_string(programText("3.1").size() / 2) +
                               " bytes. Nothing was changed.");
     expectProgramUnchanged();
+}
+
+TEST_F(UpdateOverTransfers, AServerThatNeverAnswersEndsTheCheckWithinItsBound) {
+    checkBound = std::chrono::seconds(2);
+    test::SilentServer silent;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run(UpdateServer{"http://127.0.0.1:" + std::to_string(silent.port()), "", "", true}),
+              UpdateOutcome::Failed);
+    EXPECT_LT(secondsSince(start), 6.0);
+    EXPECT_EQ(lines, (Lines{"checking for updates...",
+                            "The update server did not complete the check within 2 s. Nothing "
+                            "was changed."}));
+    EXPECT_EQ(silent.connections(), 1);
+    expectProgramUnchanged();
+}
+
+TEST_F(UpdateOverTransfers, AServerTricklingTheControlFileEndsTheCheckWithinItsBound) {
+    publishNewer();
+    // A byte every 300 ms never stalls, but takes far longer than the check may.
+    checkBound = std::chrono::seconds(2);
+    times.stall = std::chrono::seconds(1);
+    test::CuttingHttpServer http(serverFolder(), "calvanev3.INF", test::AfterHalf::Trickle);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run(UpdateServer{"http://127.0.0.1:" + std::to_string(http.port()), "", "", true}),
+              UpdateOutcome::Failed);
+    EXPECT_LT(secondsSince(start), 6.0);
+    EXPECT_EQ(lastLine(),
+              "The update server did not complete the check within 2 s. Nothing was changed.");
+    expectProgramUnchanged();
+}
+
+TEST_F(UpdateOverTransfers, ADownloadThroughWhichNoByteComesStalls) {
+    times.stall = std::chrono::seconds(2);
+    publishNewer();
+    test::CuttingHttpServer http(serverFolder(), "calvane", test::AfterHalf::Hold);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(run(UpdateServer{"http://127.0.0.1:" + std::to_string(http.port()), "", "", true}),
+              UpdateOutcome::Failed);
+    EXPECT_LT(secondsSince(start), 5.0);
+    EXPECT_EQ(lastLine(), "calvane could not be fetched: the transfer stalled: no byte came for "
+                          "2 s. Nothing was changed.");
+    expectProgramUnchanged();
+}
+
+TEST_F(UpdateOverTransfers, ADownloadThatTricklesIsNotCutOff) {
+    // Downloads have no bound of their own: a slow line that keeps delivering finishes.
+    times.stall = std::chrono::seconds(1);
+    publish("3.1", {{"calvane", "calvane 3.1, a short program"}});
+    test::CuttingHttpServer http(serverFolder(), "calvane", test::AfterHalf::Trickle);
+    EXPECT_EQ(run(UpdateServer{"http://127.0.0.1:" + std::to_string(http.port()), "", "", true}),
+              UpdateOutcome::Installed);
+    EXPECT_EQ(readText(programFolder() / "calvane"), "calvane 3.1, a short program");
+}
+
+TEST(UpdateTimes, TheUsersLimitsAreThoseOfTheCommandLineAndTheEditor) {
+    EXPECT_EQ(kUpdateCheckBound, std::chrono::seconds(20));
+    EXPECT_EQ(TransferTimes{}.stall, std::chrono::seconds(15));
+    EXPECT_LE(TransferTimes{}.connect, std::chrono::seconds(20));
 }
 
 } // namespace

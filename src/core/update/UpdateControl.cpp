@@ -57,6 +57,26 @@ std::optional<Sha256Digest> parseDigest(std::string_view text) {
     return digest;
 }
 
+std::optional<std::uint16_t> parseMode(std::string_view text) {
+    if (text.empty() || text.size() > 4 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '7'; }))
+        return std::nullopt;
+    unsigned value = 0;
+    for (char c : text)
+        value = value * 8 + static_cast<unsigned>(c - '0');
+    // Only read, write and execute bits: no set-user-ID program comes through an update.
+    if (value > 0777)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
+std::string octal(std::uint16_t mode) {
+    std::string text;
+    for (int shift = 9; shift >= 0; shift -= 3)
+        text += static_cast<char>('0' + ((mode >> shift) & 7));
+    return text;
+}
+
 // "key=value" at the start of text; the value runs to the next blank.
 std::optional<std::string_view> takeField(std::string_view& text, std::string_view key) {
     if (text.substr(0, key.size()) != key || text.size() <= key.size() || text[key.size()] != '=')
@@ -74,28 +94,9 @@ Status lineFailure(std::size_t line, const std::string& defect) {
 }
 
 Result<UpdateFileEntry> parseFileLine(std::string_view rest, std::size_t line) {
-    UpdateFileEntry entry;
-    const auto name = takeField(rest, "file");
-    if (!name)
-        return lineFailure(line, "expected file=NAME");
-    if (!isPlainUpdateFileName(*name))
-        return lineFailure(line, "\"" + std::string(name->substr(0, kMaxNameLength)) +
-                                     "\" is not a plain file name of the program folder");
-    entry.name = std::string(*name);
-    const auto size = takeField(rest, "size");
-    const auto sizeValue = size ? parseSize(*size) : std::nullopt;
-    if (!sizeValue)
-        return lineFailure(line, "expected size=BYTES after the file name");
-    if (*sizeValue > kUpdateFileMaxBytes)
-        return lineFailure(line, "the size of " + entry.name + " is larger than any program file");
-    entry.size = *sizeValue;
-    const auto hex = takeField(rest, "sha256");
-    const auto digest = hex ? parseDigest(*hex) : std::nullopt;
-    if (!digest)
-        return lineFailure(line, "expected sha256= and 64 hexadecimal digits after the size");
-    entry.sha256 = *digest;
-    if (!rest.empty())
-        return lineFailure(line, "unexpected text after the SHA-256");
+    auto entry = parseUpdateFileFields(rest);
+    if (!entry)
+        return lineFailure(line, entry.message());
     return entry;
 }
 
@@ -212,12 +213,55 @@ Result<UpdateControl> parseUpdateControl(std::span<const std::uint8_t> bytes) {
     return control;
 }
 
+Result<UpdateFileEntry> parseUpdateFileFields(std::string_view rest) {
+    UpdateFileEntry entry;
+    const auto name = takeField(rest, "file");
+    if (!name)
+        return Status::failure("expected file=NAME");
+    if (!isPlainUpdateFileName(*name))
+        return Status::failure("\"" + std::string(name->substr(0, kMaxNameLength)) +
+                               "\" is not a plain file name of the program folder");
+    entry.name = std::string(*name);
+    const auto size = takeField(rest, "size");
+    const auto sizeValue = size ? parseSize(*size) : std::nullopt;
+    if (!sizeValue)
+        return Status::failure("expected size=BYTES after the file name");
+    if (*sizeValue > kUpdateFileMaxBytes)
+        return Status::failure("the size of " + entry.name + " is larger than any program file");
+    entry.size = *sizeValue;
+    const auto hex = takeField(rest, "sha256");
+    const auto digest = hex ? parseDigest(*hex) : std::nullopt;
+    if (!digest)
+        return Status::failure("expected sha256= and 64 hexadecimal digits after the size");
+    entry.sha256 = *digest;
+    while (!rest.empty()) {
+        const std::size_t equals = rest.find('=');
+        const std::size_t blank = rest.find(' ');
+        if (equals == 0 || equals == std::string_view::npos || equals > blank)
+            return Status::failure("unexpected text after the SHA-256");
+        const std::string key(rest.substr(0, equals));
+        const auto value = takeField(rest, key);
+        if (key != "mode")
+            continue;
+        entry.mode = value ? parseMode(*value) : std::nullopt;
+        if (!entry.mode)
+            return Status::failure("the mode of " + entry.name +
+                                   " is not octal permission bits from 0 to 0777");
+    }
+    return entry;
+}
+
+std::string formatUpdateFileFields(const UpdateFileEntry& file) {
+    return "file=" + file.name + " size=" + std::to_string(file.size) +
+           " sha256=" + sha256Hex(file.sha256) +
+           (file.mode ? " mode=" + octal(*file.mode) : std::string());
+}
+
 std::string formatUpdateControl(const UpdateControl& control) {
     std::string text = std::string(kUpdateControlFormatLine) + "\n";
     text += "version=" + control.version + "\n";
     for (const UpdateFileEntry& file : control.files)
-        text += "file=" + file.name + " size=" + std::to_string(file.size) +
-                " sha256=" + sha256Hex(file.sha256) + "\n";
+        text += formatUpdateFileFields(file) + "\n";
     return text;
 }
 

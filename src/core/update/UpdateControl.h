@@ -30,6 +30,9 @@ struct UpdateFileEntry {
     std::string name;
     std::uint64_t size = 0;
     Sha256Digest sha256{};
+    // Permission bits for a file new to the program folder (0 to 0777); without them it gets
+    // 0755 when it is an executable, else 0644. A file already there keeps its own.
+    std::optional<std::uint16_t> mode = std::nullopt;
 
     bool operator==(const UpdateFileEntry&) const = default;
 };
@@ -45,14 +48,21 @@ struct UpdateControl {
 // Reads a control file:
 //   calvane-update-control 1
 //   version=3.1
-//   file=NAME size=BYTES sha256=64-HEX-DIGITS     (one line per file, at least one)
-// Blank lines and lines starting with '#' are skipped; lines may end in CR LF. Anything else
-// is refused with a message that names the line and the defect. Time and memory are
+//   file=NAME size=BYTES sha256=64-HEX-DIGITS [mode=OCTAL]   (one line per file, at least one)
+// Further KEY=VALUE fields after the SHA-256 are left for later versions and ignored. Blank
+// lines and lines starting with '#' are skipped; lines may end in CR LF. Anything else is
+// refused with a message that names the line and the defect. Time and memory are
 // proportional to the input, which may be at most kUpdateControlMaxBytes long.
 Result<UpdateControl> parseUpdateControl(std::span<const std::uint8_t> bytes);
 
 // The text parseUpdateControl reads back as the same control (for publishing and tests).
 std::string formatUpdateControl(const UpdateControl& control);
+
+// One file's fields as a control file lists them ("file=NAME size=... sha256=... [mode=...]"),
+// and back; a failure names the defect without a line. Other records of the updater use the
+// same fields.
+std::string formatUpdateFileFields(const UpdateFileEntry& file);
+Result<UpdateFileEntry> parseUpdateFileFields(std::string_view fields);
 
 // A name the program folder may hold as a plain file: 1 to 64 characters of letters, digits
 // and "._+-", not starting with a dot (so never ".", ".." or the updater's own folders).

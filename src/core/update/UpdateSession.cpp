@@ -3,6 +3,9 @@
 #include "UpdateMessages.h"
 #include "util/FileIO.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace calvane {
 
 namespace fs = std::filesystem;
@@ -17,28 +20,70 @@ std::string refused(const std::string& why) {
 }
 
 std::string fetchFailure(std::string_view name, const Fetch& fetch) {
+    if (fetch.outcome == FetchOutcome::Missing)
+        return "the server has no " + std::string(name);
     return std::string(name) + " could not be fetched: " + fetch.message;
+}
+
+std::string checkTimedOut(std::chrono::milliseconds bound) {
+    return "The update server did not complete the check within " +
+           std::to_string((bound.count() + 999) / 1000) + " s. " +
+           std::string(kUpdateNothingChanged);
 }
 
 } // namespace
 
 UpdateCheck checkForUpdate(UpdateTransfer& transfer, const UpdateVerifier& verifier,
-                           std::string_view installedVersion, const UpdateMessageSink& messages) {
+                           std::string_view installedVersion, const UpdateMessageSink& messages,
+                           const UpdateProgressSink& progress, std::chrono::milliseconds bound) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + bound;
+    const auto remaining = [&] {
+        return std::max(
+            std::chrono::milliseconds(1),
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    };
+    const FetchProgress carryOn = [&](std::uint64_t received) {
+        UpdateProgress now;
+        now.bytesDone = received;
+        return !progress || progress(now);
+    };
     UpdateCheck check;
+    // Says why the check ended early; nullopt when the fetch delivered.
+    const auto ended = [&](std::string_view name,
+                           const Fetch& fetch) -> std::optional<std::string> {
+        switch (fetch.outcome) {
+        case FetchOutcome::Fetched:
+            return std::nullopt;
+        case FetchOutcome::Cancelled:
+            check.outcome = UpdateOutcome::Cancelled;
+            return std::string(kUpdateCancelled);
+        case FetchOutcome::TimedOut:
+            return checkTimedOut(bound);
+        default:
+            return fetchFailure(name, fetch);
+        }
+    };
+
     const std::string controlName(kUpdateControlName);
-    const Fetch control = transfer.fetch(controlName, kUpdateControlMaxBytes, {});
+    const Fetch control = transfer.fetch(controlName, kUpdateControlMaxBytes, carryOn, remaining());
     if (control.outcome == FetchOutcome::NoAnswer) {
         messages(std::string(kUpdateNoConnection));
         check.outcome = UpdateOutcome::NoConnection;
         return check;
     }
     messages(std::string(kUpdateChecking));
-    if (control.outcome != FetchOutcome::Fetched) {
-        messages(fetchFailure(controlName, control));
+    if (const auto why = ended(controlName, control)) {
+        messages(*why);
         return check;
     }
     const std::string signatureName(kUpdateSignatureName);
-    const Fetch signature = transfer.fetch(signatureName, kSignatureMaxBytes, {});
+    const Fetch signature = transfer.fetch(signatureName, kSignatureMaxBytes, carryOn, remaining());
+    if (signature.outcome == FetchOutcome::Cancelled ||
+        signature.outcome == FetchOutcome::TimedOut) {
+        messages(*ended(signatureName, signature));
+        return check;
+    }
     if (signature.outcome != FetchOutcome::Fetched) {
         messages(refused(controlName + " is not signed (" + fetchFailure(signatureName, signature) +
                          ")"));
@@ -73,6 +118,15 @@ UpdateOutcome installUpdate(UpdateTransfer& transfer, const UpdateVerifier& veri
         messages(*managed);
         return UpdateOutcome::ManagedInstallation;
     }
+    // A staging folder left by a crash holds the journal: mended before it is replaced.
+    if (const auto mended = recoverInterruptedUpdate(programFolder, verifier, rename)) {
+        messages(*mended);
+        std::error_code unknown;
+        if (fs::exists(programFolder / kUpdateStagingFolder, unknown)) {
+            messages(std::string(kUpdateNothingChanged));
+            return UpdateOutcome::Failed;
+        }
+    }
     const std::vector<UpdateFileEntry> plan = planUpdate(control, programFolder, verifier);
     UpdateProgress state;
     state.filesTotal = plan.size();
@@ -97,13 +151,20 @@ UpdateOutcome installUpdate(UpdateTransfer& transfer, const UpdateVerifier& veri
 
     for (const UpdateFileEntry& file : plan) {
         const std::uint64_t before = state.bytesDone;
-        const Fetch fetched = transfer.fetch(file.name, file.size, [&](std::uint64_t received) {
-            UpdateProgress now = state;
-            now.bytesDone = before + received;
-            return !progress || progress(now);
-        });
+        const Fetch fetched = transfer.fetch(
+            file.name, file.size,
+            [&](std::uint64_t received) {
+                UpdateProgress now = state;
+                now.bytesDone = before + received;
+                return !progress || progress(now);
+            },
+            std::chrono::milliseconds(0));
         if (fetched.outcome == FetchOutcome::Cancelled)
             return abandon(std::string(kUpdateCancelled), UpdateOutcome::Cancelled);
+        if (fetched.outcome == FetchOutcome::Missing)
+            return abandon("The update failed: " + fetchFailure(file.name, fetched) + ". " +
+                               std::string(kUpdateNothingChanged),
+                           UpdateOutcome::Failed);
         if (fetched.outcome != FetchOutcome::Fetched)
             return abandon(fetchFailure(file.name, fetched) + ". " +
                                std::string(kUpdateNothingChanged),

@@ -5,6 +5,7 @@
 #include "UpdateTransfer.h"
 #include "UpdateVerifier.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -42,13 +43,20 @@ struct UpdateCheck {
     UpdateControl control;
 };
 
+// The whole check (connecting, the control file and its signature) ends within this time,
+// however slowly a server answers.
+inline constexpr std::chrono::milliseconds kUpdateCheckBound{20000};
+
 // Fetches the control file and its signature, trusts the control file only when the
 // signature holds, and compares its version with the installed one. Writes "Internet
 // Connection Not Found" when the server does not answer, else "checking for updates..."
 // followed by "Software is already up to date", the two version lines, or why the check
-// failed.
+// failed. progress hears of the bytes of the control file as they come (bytesTotal 0) and
+// cancels the check by returning false. The two fetches together get `bound`.
 UpdateCheck checkForUpdate(UpdateTransfer& transfer, const UpdateVerifier& verifier,
-                           std::string_view installedVersion, const UpdateMessageSink& messages);
+                           std::string_view installedVersion, const UpdateMessageSink& messages,
+                           const UpdateProgressSink& progress = {},
+                           std::chrono::milliseconds bound = kUpdateCheckBound);
 
 // Installs a control that checkForUpdate found: refuses a program folder it may not change,
 // fetches the files that differ into the staging folder ("downloading: NAME" after each),

@@ -2,6 +2,7 @@
 
 #include "util/FileIO.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -13,7 +14,12 @@ enum class FetchOutcome {
     // The server did not answer at all (no route, refused, unknown host, time-out while
     // connecting): the "no internet connection" case.
     NoAnswer,
-    // The server answered but did not deliver the file: missing, login refused, cut off,
+    // The server answered that it has no such file (HTTP 404, FTP 550, a missing file://
+    // file).
+    Missing,
+    // The fetch did not end within the time it was given.
+    TimedOut,
+    // The server answered but did not deliver the file: login refused, cut off, stalled,
     // larger than allowed.
     Failed,
     Cancelled,
@@ -35,9 +41,11 @@ public:
     virtual ~UpdateTransfer() = default;
 
     // The file named `name` in the server's folder. More than maxBytes is a failure (the
-    // transfer stops there), so a hostile server cannot fill memory or disk.
+    // transfer stops there), so a hostile server cannot fill memory or disk. A positive
+    // timeLimit bounds the whole fetch, connecting included (TimedOut); without one only the
+    // transfer's own connect and stall time-outs end a fetch that makes no progress.
     virtual Fetch fetch(const std::string& name, std::uint64_t maxBytes,
-                        const FetchProgress& progress) = 0;
+                        const FetchProgress& progress, std::chrono::milliseconds timeLimit) = 0;
 };
 
 } // namespace calvane

@@ -8,6 +8,7 @@
 #include "update/UpdateTransfer.h"
 #include "update/UpdateVerifier.h"
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,18 +51,24 @@ inline Bytes bytesOf(std::string_view text) {
 
 class FakeServer : public UpdateTransfer {
 public:
-    Fetch fetch(const std::string& name, std::uint64_t maxBytes,
-                const FetchProgress& progress) override {
+    Fetch fetch(const std::string& name, std::uint64_t maxBytes, const FetchProgress& progress,
+                std::chrono::milliseconds timeLimit) override {
         requested.push_back(name);
+        limits.push_back(timeLimit);
         Fetch result;
         if (!answers) {
             result.outcome = FetchOutcome::NoAnswer;
             result.message = "no answer";
             return result;
         }
+        if (const auto forced = outcomes.find(name); forced != outcomes.end()) {
+            result.outcome = forced->second;
+            result.message = "forced";
+            return result;
+        }
         const auto file = files.find(name);
         if (file == files.end()) {
-            result.message = "the update server does not have it";
+            result.outcome = FetchOutcome::Missing;
             return result;
         }
         if (file->second.size() > maxBytes) {
@@ -93,7 +100,11 @@ public:
 
     bool answers = true;
     std::map<std::string, Bytes> files;
+    // Names whose fetch ends this way whatever the files hold.
+    std::map<std::string, FetchOutcome> outcomes;
     std::vector<std::string> requested;
+    // The time limit each fetch was given, in order.
+    std::vector<std::chrono::milliseconds> limits;
 };
 
 } // namespace calvane::test

@@ -75,5 +75,27 @@ TEST(SettingsInterop, AWriteKeepsEveryOtherValue) {
               ports.end());
 }
 
+TEST(SettingsInterop, OnlyTheOwnerMayReadTheFilesThatHoldThePassword) {
+    QtSettingsStore qt;
+    IniSettingsStore ini(g_configFolder);
+    const auto mode = [&](SettingsKey key) {
+        return std::filesystem::status(ini.fileOf(key)).permissions() & std::filesystem::perms::all;
+    };
+    for (SettingsStore* store : std::initializer_list<SettingsStore*>{&qt, &ini}) {
+        for (const SettingsKey key : {SettingsKey::Main, SettingsKey::Device}) {
+            // A file another version left readable by everyone is narrowed at the next write.
+            ASSERT_TRUE(ini.write(key, "Configuration", "Other", "x").ok());
+            std::filesystem::permissions(ini.fileOf(key), std::filesystem::perms(0644));
+            ASSERT_TRUE(store->write(key, "Configuration", "UpdatePassword", "s3cret").ok());
+            EXPECT_EQ(mode(key), std::filesystem::perms(0600)) << (store == &qt ? "Qt" : "INI");
+        }
+        // A file made afresh is the owner's alone from the start.
+        std::filesystem::remove(ini.fileOf(SettingsKey::Main));
+        ASSERT_TRUE(store->write(SettingsKey::Main, "Configuration", "UpdateUser", "tuner").ok());
+        EXPECT_EQ(mode(SettingsKey::Main), std::filesystem::perms(0600));
+        EXPECT_EQ(ini.read(SettingsKey::Main, "Configuration", "UpdateUser"), "tuner");
+    }
+}
+
 } // namespace
 } // namespace calvane::test

@@ -53,6 +53,17 @@ void sendAll(int connection, const std::string& bytes) {
     }
 }
 
+int listenOnLoopback(int& port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = loopback(0);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 8);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
 } // namespace
 
 int freeLoopbackPort() {
@@ -117,15 +128,9 @@ ServerProcess::~ServerProcess() {
     ::waitpid(m_pid, &status, 0);
 }
 
-CuttingHttpServer::CuttingHttpServer(std::filesystem::path folder, std::string cut)
-    : m_folder(std::move(folder)), m_cut(std::move(cut)) {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = loopback(0);
-    ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(m_listener, 8);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
-    m_port = ntohs(address.sin_port);
+CuttingHttpServer::CuttingHttpServer(std::filesystem::path folder, std::string cut, AfterHalf after)
+    : m_folder(std::move(folder)), m_cut(std::move(cut)), m_after(after) {
+    m_listener = listenOnLoopback(m_port);
     if (::pipe(m_stop) != 0)
         m_stop[0] = m_stop[1] = -1;
     m_thread = std::thread([this] { serve(); });
@@ -156,10 +161,53 @@ void CuttingHttpServer::serve() {
             const std::string body(std::istreambuf_iterator<char>(in), {});
             sendAll(connection, "HTTP/1.0 200 OK\r\nContent-Length: " +
                                     std::to_string(body.size()) + "\r\n\r\n");
-            sendAll(connection, name == m_cut ? body.substr(0, body.size() / 2) : body);
+            if (name != m_cut) {
+                sendAll(connection, body);
+            } else {
+                const std::size_t half = body.size() / 2;
+                sendAll(connection, body.substr(0, half));
+                if (m_after == AfterHalf::Hold)
+                    waitForEnd(connection, -1);
+                for (std::size_t at = half; m_after == AfterHalf::Trickle && at < body.size();
+                     ++at) {
+                    if (waitForEnd(connection, 300))
+                        break;
+                    sendAll(connection, body.substr(at, 1));
+                }
+            }
         }
         ::close(connection);
     }
+}
+
+bool CuttingHttpServer::waitForEnd(int connection, int milliseconds) {
+    pollfd waits[2] = {{m_stop[0], POLLIN, 0}, {connection, POLLIN, 0}};
+    if (::poll(waits, 2, milliseconds) <= 0)
+        return false;
+    // The stop pipe stays readable, so the serving loop sees it too.
+    if (waits[0].revents & POLLIN)
+        return true;
+    char byte = 0;
+    return ::recv(connection, &byte, 1, MSG_DONTWAIT) <= 0;
+}
+
+SilentServer::SilentServer() {
+    m_listener = listenOnLoopback(m_port);
+    ::fcntl(m_listener, F_SETFL, O_NONBLOCK);
+}
+
+SilentServer::~SilentServer() {
+    for (const int connection : m_accepted)
+        ::close(connection);
+    ::close(m_listener);
+}
+
+int SilentServer::connections() {
+    // Taken off the queue and kept open, so that no client sees the connection end.
+    for (int connection = ::accept(m_listener, nullptr, nullptr); connection >= 0;
+         connection = ::accept(m_listener, nullptr, nullptr))
+        m_accepted.push_back(connection);
+    return static_cast<int>(m_accepted.size());
 }
 
 } // namespace calvane::test

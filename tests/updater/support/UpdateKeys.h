@@ -4,8 +4,10 @@
 // with it: sign the control file.
 
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,6 +40,15 @@ public:
                            message.size()) != 1)
             throw std::runtime_error("OpenSSL could not sign");
         return signature;
+    }
+
+    // The private key as a publisher keeps it: PEM, as openssl genpkey writes it.
+    void writePrivateKeyPem(const std::string& path) const {
+        std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "wb"),
+                                                                std::fclose);
+        if (!file || PEM_write_PrivateKey(file.get(), m_key.get(), nullptr, nullptr, 0, nullptr,
+                                          nullptr) != 1)
+            throw std::runtime_error("OpenSSL could not write the key to " + path);
     }
 
     TestSigningKey(const TestSigningKey&) = delete;
