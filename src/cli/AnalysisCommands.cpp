@@ -2,6 +2,7 @@
 // the editor writes them. pointers BIN: the calibration pointer table of a bin.
 
 #include "CliArgs.h"
+#include "CliBin.h"
 #include "CliDevices.h"
 #include "CliSettings.h"
 #include "Commands.h"
@@ -20,6 +21,7 @@
 #include "analysis/FindSpark.h"
 #include "analysis/FindTxt.h"
 #include "analysis/FindWot.h"
+#include "analysis/ReportWarning.h"
 #include "defs/DefFile.h"
 #include "defs/LinkList.h"
 #include "editor/TagTree.h"
@@ -45,7 +47,7 @@ fs::path fullPath(const std::string& path) {
 }
 
 Result<BinImage> loadBin(const CliSettings& cli, const fs::path& path) {
-    return BinImage::load(path, cli.settings.byteConfigMain());
+    return loadBinWarned(path, cli.settings.byteConfigMain());
 }
 
 // The definition as the data editor holds it, read without touching the file: names
@@ -101,7 +103,10 @@ struct ReportRun {
     std::vector<fs::path> written;
 
     ImageBytes bytes() const { return image.imageBytes(); }
-    Status write(const Report& report) {
+    // A report on the bin starts with the bin's load warning, if any.
+    Status write(const Report& report) { return writeAsIs(withLoadWarning(report, image)); }
+    // A report made from a text file alone says nothing about the bin.
+    Status writeAsIs(const Report& report) {
         if (const Status status = writeReport(report); !status)
             return status;
         written.push_back(report.file);
@@ -140,7 +145,7 @@ Status switchFromText(ReportRun& run) {
     auto text = readText(run.required("--input"));
     if (!text)
         return text.status();
-    return run.write(SwitchFromText(*text));
+    return run.writeAsIs(SwitchFromText(*text));
 }
 
 Status likeProcessors(ReportRun& run) {
@@ -173,7 +178,7 @@ Status textFilter(ReportRun& run, TxtFilter filter) {
     auto text = readText(run.required("--input"));
     if (!text)
         return text.status();
-    return run.write(FindTxt(filter, *text));
+    return run.writeAsIs(FindTxt(filter, *text));
 }
 
 struct ReportCommand {

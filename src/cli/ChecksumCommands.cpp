@@ -1,4 +1,5 @@
 #include "CliArgs.h"
+#include "CliBin.h"
 #include "Commands.h"
 
 #include "image/BinImage.h"
@@ -61,6 +62,7 @@ int runChecksum(const Words& words) {
     if (!file)
         return fail(file.message());
     const BinImage image = BinImage::fromFileBytes(*file, path, kByteOrderFord);
+    warnAboutBin(image);
     ChecksumStatus status = recogniseChecksum(image);
     if (const std::optional<std::string> ruleText = args.option("--rule")) {
         const ChecksumRule rule = parseRule(*ruleText);

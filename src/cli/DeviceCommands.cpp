@@ -1,4 +1,5 @@
 #include "CliArgs.h"
+#include "CliBin.h"
 #include "CliDevices.h"
 #include "Commands.h"
 
@@ -45,7 +46,7 @@ bool connectEmulator(CliDeviceSession& session) {
 }
 
 Result<BinImage> loadBin(CliDeviceSession& session, const std::string& path) {
-    return BinImage::load(path, session.settings.byteConfigMain());
+    return loadBinWarned(path, session.settings.byteConfigMain());
 }
 
 int emuEnable(const Words& words, bool enable) {

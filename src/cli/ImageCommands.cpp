@@ -1,4 +1,5 @@
 #include "CliArgs.h"
+#include "CliBin.h"
 #include "Commands.h"
 
 #include "image/BankLayout.h"
@@ -47,6 +48,7 @@ int runLayout(const Words& words) {
                                 bytes.size() <= kMaxLayoutFileLength;
     const long bank8 = fourBankLayout ? bank8four : FindBank(bytes, 8, 2);
     const NormalizedImage normalized = NormalizeBanks(bytes);
+    warnAboutBin(BinImage::fromFileBytes(bytes, args.positional()[0], kByteOrderFord));
     // Banks that no layout rule places stay as read, and a definition's addresses may then
     // not line up: the same answer as BinImage::banksRecognised.
     const bool recognised = normalized.rearranged;
@@ -76,7 +78,7 @@ int runImage(const Words& words) {
         byteOrder = *text == "0" ? kByteOrderGm : kByteOrderFord;
     }
     const std::string path = args.positional()[0];
-    auto image = BinImage::load(path, byteOrder);
+    auto image = loadBinWarned(path, byteOrder);
     if (!image)
         return fail(image.message());
     const Status written = writeFileAtomic(out, image->imageBytes());
@@ -93,6 +95,8 @@ int runBurn(const Words& words) {
     // The burner writers skip a missing bin silently, as a save does; here it is an error.
     if (const Status regular = checkRegularFile(bin); !regular)
         return fail(regular.message());
+    if (const auto file = readFileBytes(bin))
+        warnAboutBin(BinImage::fromFileBytes(*file, bin, kByteOrderFord));
     for (auto writer : {&save_to_mtv, &save_to_mts}) {
         auto written = writer(bin, tunes);
         if (!written)

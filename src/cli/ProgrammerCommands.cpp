@@ -1,4 +1,5 @@
 #include "CliArgs.h"
+#include "CliBin.h"
 #include "CliDevices.h"
 #include "Commands.h"
 
@@ -58,7 +59,7 @@ int progRead(CliDeviceSession& session, CommandTable& table, const std::string& 
 }
 
 int progWrite(CliDeviceSession& session, CommandTable& table, const std::string& bin) {
-    auto image = BinImage::load(bin, session.settings.byteConfigMain());
+    auto image = loadBinWarned(bin, session.settings.byteConfigMain());
     if (!image)
         return fail(image.message());
     return result(WriteCalibrationData(session.context, session.window, table, *image));

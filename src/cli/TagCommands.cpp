@@ -1,4 +1,5 @@
 #include "CliArgs.h"
+#include "CliBin.h"
 #include "CliSettings.h"
 #include "Commands.h"
 
@@ -44,7 +45,7 @@ Status readDefinition(DefFile& def, const std::string& path) {
 Result<Session> openSession(const std::string& bin, const std::string& defPath) {
     if (!fileExists(bin))
         return Status::failure(bin + ": no such file");
-    auto image = BinImage::load(bin, kByteOrderFord);
+    auto image = loadBinWarned(bin, kByteOrderFord);
     if (!image)
         return image.status();
     Session session{std::move(*image), DefFile(), defPath, ChecksumUpkeep()};

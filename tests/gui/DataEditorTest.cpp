@@ -3,6 +3,7 @@
 #include "gui/AppContext.h"
 #include "main/MainWindow.h"
 #include "support/FakeServices.h"
+#include "support/MenuAction.h"
 #include "support/TestApp.h"
 #include "support/TypeIntoCell.h"
 #include "widgets/GridView.h"
@@ -333,6 +334,33 @@ private slots:
                      "You are reading in a data block smaller than the field you"),
                  qPrintable(editor->messageText()));
         QCOMPARE(editor->deviceMessages().size(), 2);
+    }
+
+    // A bin that is not all its own says so where the editor's messages go: an empty file,
+    // opened through File > Open and linked to a definition as a person does, shows only
+    // erased padding.
+    void anEmptyBinSaysEveryValueComesFromPadding() {
+        QFile empty(home("bins/empty.bin"));
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        m_app->dialogs.confirmAnswers = {true};
+        m_app->dialogs.openAnswers = {home("bins/empty.bin"), home("definitions/A9L.def")};
+        QAction* open = test::menuAction(m_main.get(), QStringLiteral("File"), "Edit3");
+        QVERIFY(open);
+        open->trigger();
+        DataEditorWindow* editor = m_main->lastDataEditor();
+        QVERIFY(editor);
+        QVERIFY2(editor->messageText().contains(QStringLiteral(
+                     "the file holds 0 bytes: every value shown comes from padding")),
+                 qPrintable(editor->messageText()));
+    }
+
+    void aWholeBinOpensWithoutAPaddingWarning() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        QVERIFY(editor);
+        QVERIFY2(!editor->messageText().contains(QStringLiteral("padding")) &&
+                     !editor->messageText().contains(QStringLiteral("not recognised")),
+                 qPrintable(editor->messageText()));
     }
 
     void aTagNamedInWindowsAnsiCanBeSelected() {

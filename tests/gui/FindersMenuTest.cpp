@@ -165,6 +165,21 @@ private slots:
             QVERIFY2(!QFile::exists(m_windows->home(report)), report);
     }
 
+    // The file on disk cut short after the bin was opened: the finders read it padded to its
+    // layout, and their report says so in its first line.
+    void aReportOnAFileCutShortStartsWithItsWarning() {
+        DataEditorWindow* editor = m_windows->open("eec4_a9l.bin");
+        const Bytes whole = ExampleEditors::example("eec4_a9l.bin");
+        writeFile(m_windows->home("bins/eec4_a9l.bin"),
+                  Bytes(whole.begin(), whole.begin() + 0x100));
+
+        QVERIFY(chooseFromTagPopup(editor, "Find Gear Ratio"));
+
+        QCOMPARE(fileText(m_windows->home("gear.txt")).section('\n', 0, 0),
+                 QStringLiteral("the file holds 256 bytes: values from image offset 0100 to DFFF "
+                                "come from padding"));
+    }
+
     void dumpMafWritesTheTableOfTheFile() {
         DataEditorWindow* editor = m_windows->open("eec4_a9l.bin");
         const std::size_t maf = addressOf(definition(editor), "maf_transfer_function");

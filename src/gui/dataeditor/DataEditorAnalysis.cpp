@@ -11,6 +11,7 @@
 #include "platform/AnsiText.h"
 
 #include "analysis/AnalysisReports.h"
+#include "analysis/ReportWarning.h"
 #include "util/FileIO.h"
 
 #include <QAction>
@@ -105,13 +106,18 @@ std::optional<QString> DataEditorWindow::writeReport(const Report& report) {
     return file;
 }
 
+std::optional<QString> DataEditorWindow::writeReport(const Report& report, const BinImage& source) {
+    return writeReport(withLoadWarning(report, source));
+}
+
 bool DataEditorWindow::imageReady() {
     return m_document.loaded() && commitEdits();
 }
 
 void DataEditorWindow::ListASMCodeForEECV1Click() {
     if (const auto bin = binAsStored())
-        writeReport(AsmTrendsEecv(bin->imageBytes(), bin->binPath(), m_document.definition()));
+        writeReport(AsmTrendsEecv(bin->imageBytes(), bin->binPath(), m_document.definition()),
+                    *bin);
 }
 
 void DataEditorWindow::ListASMCodeforEECIV1Click() {
@@ -130,18 +136,20 @@ void DataEditorWindow::ListASMCodeforEECIV1Click() {
             new QTreeWidgetItem(root, {fromAnsi(line)});
     }
     groups->show();
-    writeReport(listing.report);
+    writeReport(listing.report, *bin);
 }
 
 void DataEditorWindow::ShowREG00CMPBLoads1Click() {
     if (const auto bin = binAsStored())
-        writeReport(Reg00CmpbLoads(bin->imageBytes(), bin->binPath(), m_document.definition()));
+        writeReport(Reg00CmpbLoads(bin->imageBytes(), bin->binPath(), m_document.definition()),
+                    *bin);
 }
 
 void DataEditorWindow::Show0x45Loads1Click() {
     if (imageReady())
         writeReport(Add45Loads(m_document.image().imageBytes(), m_document.image().binPath(),
-                               m_document.definition()));
+                               m_document.definition()),
+                    m_document.image());
 }
 
 void DataEditorWindow::CreateDEFFile1Click() {
@@ -161,7 +169,7 @@ void DataEditorWindow::CreateDEFFile1Click() {
     }
     PortedDefinition ported = PortDefinition(bin->imageBytes(), bin->binPath(), other->imageBytes(),
                                              other->binPath(), m_document.definition());
-    writeReport(ported.report);
+    writeReport(ported.report, *bin);
     // Unsaved: its Save writes auto_gen.def into the current folder.
     auto* editor = new DefinitionEditorWindow(m_context);
     editor->setAttribute(Qt::WA_DeleteOnClose);
@@ -186,12 +194,13 @@ void DataEditorWindow::ParseLOOM1LSTFile1Click() {
         return;
     }
     writeReport(ParseLoomListing(std::string(listing->begin(), listing->end()), toPath(listingPath),
-                                 m_document.image().imageBytes(), m_document.definition()));
+                                 m_document.image().imageBytes(), m_document.definition()),
+                m_document.image());
 }
 
 void DataEditorWindow::MakeJumpTableDirList1Click() {
     if (imageReady())
-        writeReport(JumpTableDirList(m_document.image().imageBytes()));
+        writeReport(JumpTableDirList(m_document.image().imageBytes()), m_document.image());
 }
 
 void DataEditorWindow::GetSwitchFromText1Click() {
@@ -230,7 +239,7 @@ void DataEditorWindow::FindLikeProcessorsThisFolder1Click() {
                                                  toPath(QFileInfo(binPath()).absolutePath()),
                                                  m_context.settings.byteConfigMain(), step);
     progress.reset();
-    writeReport(report);
+    writeReport(report, m_document.image());
 }
 
 } // namespace calvane

@@ -70,12 +70,12 @@ void DataEditorWindow::buildFinderItems() {
 
 void DataEditorWindow::Find2002InjectorSlopes1Click() {
     if (const auto bin = binAsStored())
-        writeReport(FindInjectorSlopes(bin->imageBytes(), bin->binPath()));
+        writeReport(FindInjectorSlopes(bin->imageBytes(), bin->binPath()), *bin);
 }
 
 void DataEditorWindow::FindMAFTransferFunction1Click() {
     if (const auto bin = binAsStored())
-        writeReport(FindMafTransferFunction(bin->imageBytes(), bin->binPath()));
+        writeReport(FindMafTransferFunction(bin->imageBytes(), bin->binPath()), *bin);
 }
 
 void DataEditorWindow::DumpMAFToXYTextOutput1Click() {
@@ -84,55 +84,59 @@ void DataEditorWindow::DumpMAFToXYTextOutput1Click() {
         return;
     // Without a maf_transfer_function row there is nothing to dump and no file is written.
     if (const auto report = DumpMafToXyText(bin->imageBytes(), m_document.definition()))
-        writeReport(*report);
+        writeReport(*report, *bin);
 }
 
 void DataEditorWindow::FindSparkData1Click() {
     if (const auto bin = binAsStored())
-        writeReport(FindSparkData(bin->imageBytes(), bin->binPath(), m_document.definition()));
+        writeReport(FindSparkData(bin->imageBytes(), bin->binPath(), m_document.definition()),
+                    *bin);
 }
 
 void DataEditorWindow::FindFuelData1Click() {
     if (const auto bin = binAsStored())
-        writeReport(FindFuelData(bin->imageBytes(), bin->binPath(), m_document.definition()));
+        writeReport(FindFuelData(bin->imageBytes(), bin->binPath(), m_document.definition()), *bin);
 }
 
 void DataEditorWindow::FindGearRatio1Click() {
     if (const auto bin = binAsStored())
-        writeReport(FindGearRatio(bin->imageBytes(), bin->binPath()));
+        writeReport(FindGearRatio(bin->imageBytes(), bin->binPath()), *bin);
 }
 
 void DataEditorWindow::FindIdle1Click() {
     if (const auto bin = binAsStored())
-        writeReport(FindIdle(bin->imageBytes(), bin->binPath()));
+        writeReport(FindIdle(bin->imageBytes(), bin->binPath()), *bin);
 }
 
 void DataEditorWindow::FindREGF4Loads1Click() {
     if (const auto bin = binAsStored())
         writeReport(FindRegLoads(LoadRegister::F4, bin->imageBytes(), bin->binPath(),
-                                 m_document.definition()));
+                                 m_document.definition()),
+                    *bin);
 }
 
 void DataEditorWindow::FindREGFELoads1Click() {
     if (const auto bin = binAsStored())
         writeReport(FindRegLoads(LoadRegister::FE, bin->imageBytes(), bin->binPath(),
-                                 m_document.definition()));
+                                 m_document.definition()),
+                    *bin);
 }
 
 void DataEditorWindow::FindTorqueandSpeedLimiters1Click() {
     if (const auto bin = binAsStored())
-        writeReport(FindTorqueAndSpeedLimiters(bin->imageBytes()));
+        writeReport(FindTorqueAndSpeedLimiters(bin->imageBytes()), *bin);
 }
 
 void DataEditorWindow::FindWOTShiftPoints1Click() {
     if (const auto bin = binAsStored())
-        writeReport(FindWotShiftPoints(bin->imageBytes()));
+        writeReport(FindWotShiftPoints(bin->imageBytes()), *bin);
 }
 
 void DataEditorWindow::FindEECIVDLogParamsADChannelRawInput1Click() {
     if (imageReady())
         writeReport(
-            FindDlogAdChannels(m_document.image().imageBytes(), m_document.image().binPath()));
+            FindDlogAdChannels(m_document.image().imageBytes(), m_document.image().binPath()),
+            m_document.image());
 }
 
 void DataEditorWindow::ByteCompare1Click() {

@@ -7,6 +7,7 @@
 
 #include "app/DefinitionFinder.h"
 #include "defs/DefFile.h"
+#include "image/LoadWarning.h"
 #include "util/FileIO.h"
 
 #include <QCoreApplication>
@@ -176,8 +177,8 @@ bool DataEditorWindow::load(const QString& binPath, int byteConfig, const char* 
     QStringList notes;
     if (!report.linkList.notice.empty())
         notes << toQString(report.linkList.notice);
-    if (!m_document.image().banksRecognised())
-        notes << QStringLiteral("banks not recognised: the file is shown as read");
+    if (const std::string warning = loadWarning(m_document.image()); !warning.empty())
+        notes << toQString(warning);
     for (const std::string& warning : report.definition.warnings)
         notes << toQString(warning);
     setMessage(notes.join(QStringLiteral("  ")));

@@ -246,6 +246,8 @@ private:
     // it when the report asks for that; the path written, or nothing when the write failed
     // (the user was told).
     std::optional<QString> writeReport(const analysis::Report& report);
+    // The same for a report on `source`, which starts with its load warning, if any.
+    std::optional<QString> writeReport(const analysis::Report& report, const BinImage& source);
 
     AppContext& m_context;
     EditorHost& m_host;
