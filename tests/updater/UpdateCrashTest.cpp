@@ -7,6 +7,7 @@
 
 #include "update/UpdateInstall.h"
 #include "update/UpdateMessages.h"
+#include "updater/InterruptedUpdate.h"
 #include "updater/OpenSslVerifier.h"
 #include "updater/UpdateLock.h"
 #include "util/FileIO.h"
@@ -165,6 +166,20 @@ TEST_F(UpdateCrash, TheNextUpdateCommandMendsAKilledInstallFirst) {
     EXPECT_EQ(nothing.status, 1);
     EXPECT_EQ(nothing.err, "calvane-cli: No previous version is kept in " + program().string() +
                                ". Nothing was changed.\n");
+}
+
+TEST_F(UpdateCrash, TheEditorsStartMendsAKilledInstallUnlessAnUpdateHoldsTheFolder) {
+    installKilledAfter(1);
+    {
+        const auto held = UpdateLock::take(program());
+        ASSERT_TRUE(held) << held.message();
+        EXPECT_EQ(mendInterruptedUpdate(program(), verifier), std::nullopt);
+        EXPECT_TRUE(fs::exists(staging()));
+    }
+    EXPECT_EQ(mendInterruptedUpdate(program(), verifier),
+              std::string(kUpdateFinishedAfterInterruption));
+    EXPECT_EQ(programFiles(), version(kNewVersion));
+    EXPECT_EQ(mendInterruptedUpdate(program(), verifier), std::nullopt);
 }
 
 TEST_F(UpdateCrash, TwoUpdatesAtOnceAreRefused) {
