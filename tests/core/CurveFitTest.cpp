@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -66,8 +68,10 @@ TEST(CurveFit, PointsAtOneVoltageAreRefusedAndTheOldFormulaStays) {
     fit.points()[1] = {2.5f, 85.0f};
     fit.points()[2] = {2.5f, 90.0f};
     fit.SetNumberPoints(3);
-    EXPECT_FALSE(fit.CurveFitData());
-    EXPECT_EQ(fit.determinant(), 0.0);
+    const Status refused = fit.CurveFitData();
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.message(), "3 points with 1 distinct x values determine no polynomial of "
+                                 "degree 1: it needs at least 2");
     EXPECT_EQ(fit.GetFormula(), before);
     EXPECT_NEAR(fit.F(3.0), 50.0, 1e-9);
 }
@@ -79,6 +83,98 @@ TEST(CurveFit, NoPointsIsRefused) {
     EXPECT_FALSE(fit.CurveFitData());
     EXPECT_EQ(fit.GetFormula(), "");
     EXPECT_EQ(fit.F(2.0), 0.0);
+}
+
+// Each defect refused with its reason; the fit made before stays, so a refused input never
+// becomes a curve.
+struct Refusal {
+    const char* name;
+    Points points;
+    int degree;
+    const char* reason;
+};
+
+class CurveFitRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(CurveFitRefusal, NamesTheDefectAndKeepsTheLastFit) {
+    const Refusal& refusal = GetParam();
+    TCurveFit fit = fitOf({{1.0f, 10.0f}, {2.0f, 30.0f}}, 1);
+    const std::vector<double> before = fit.coefficients();
+    fit.SetDegree(refusal.degree);
+    for (std::size_t i = 0; i < refusal.points.size(); ++i)
+        fit.points()[i] = {refusal.points[i].first, refusal.points[i].second};
+    fit.SetNumberPoints(static_cast<int>(refusal.points.size()));
+    const Status status = fit.CurveFitData();
+    EXPECT_FALSE(status);
+    EXPECT_NE(status.message().find(refusal.reason), std::string::npos) << status.message();
+    EXPECT_EQ(fit.coefficients(), before);
+    EXPECT_EQ(fit.GetFormula(), " - 10.000000 + 20.000000*X");
+}
+
+// x values 1e-38 apart: the polynomial in these units has coefficients near 1e380.
+Points tinyVoltages() {
+    Points points;
+    for (int k = 1; k <= 11; ++k)
+        points.push_back({1e-38f * static_cast<float>(k), static_cast<float>(k * k)});
+    return points;
+}
+
+std::string refusalName(const ::testing::TestParamInfo<Refusal>& info) {
+    return info.param.name;
+}
+
+constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Defects, CurveFitRefusal,
+    ::testing::Values(
+        // Four points cannot pin down a degree-6 curve; the old solve gave F(5) = 4235.
+        Refusal{"FourPointsForDegreeSix",
+                {{2.0f, 60.0f}, {3.0f, 160.0f}, {4.0f, 330.0f}, {5.0f, 546.0f}},
+                6,
+                "4 points with 4 distinct x values determine no polynomial of degree 6: it "
+                "needs at least 7"},
+        Refusal{"RepeatedVoltages",
+                {{1.0f, 5.0f},
+                 {1.0f, 6.0f},
+                 {2.0f, 20.0f},
+                 {2.0f, 21.0f},
+                 {3.0f, 50.0f},
+                 {3.0f, 52.0f},
+                 {1.0f, 5.5f},
+                 {2.0f, 20.5f}},
+                3,
+                "8 points with 3 distinct x values determine no polynomial of degree 3"},
+        Refusal{"NoPoints", {}, 0, "0 points with 0 distinct x values"},
+        Refusal{"NanVolts",
+                {{1.0f, 5.0f}, {kNan, 6.0f}, {3.0f, 50.0f}},
+                1,
+                "point 2 (x nan, y 6) is not a finite number"},
+        Refusal{"InfiniteFlow",
+                {{1.0f, 5.0f}, {2.0f, 6.0f}, {3.0f, kInf}},
+                1,
+                "point 3 (x 3, y inf) is not a finite number"},
+        // Four neighbouring single-precision numbers: distinct, yet a cubic through them is
+        // rounding noise.
+        Refusal{"VoltagesWithinRounding",
+                {{1.0f, 1.0f},
+                 {std::nextafter(1.0f, 2.0f), 2.0f},
+                 {std::nextafter(std::nextafter(1.0f, 2.0f), 2.0f), 3.0f},
+                 {std::nextafter(std::nextafter(std::nextafter(1.0f, 2.0f), 2.0f), 2.0f), 5.0f}},
+                3,
+                "the x values lie too close together to determine a polynomial of degree 3"},
+        Refusal{"CoefficientsBeyondDoubleRange", tinyVoltages(), 10, "beyond double range"}),
+    refusalName);
+
+TEST(CurveFit, RepeatedVoltagesFitTheMeansWhenEnoughAreDistinct) {
+    // Three distinct voltages for a parabola: it passes through the mean flow at each.
+    const TCurveFit fit =
+        fitOf({{1.0f, 1.0f}, {1.0f, 3.0f}, {2.0f, 5.0f}, {3.0f, 10.0f}, {3.0f, 12.0f}}, 2);
+    ASSERT_EQ(fit.coefficients().size(), 3u);
+    EXPECT_NEAR(fit.coefficients()[0], 2.0, 1e-9);
+    EXPECT_NEAR(fit.coefficients()[1], -1.5, 1e-9);
+    EXPECT_NEAR(fit.coefficients()[2], 1.5, 1e-9);
 }
 
 TEST(CurveFit, DegreeAndCountAreClamped) {
@@ -212,6 +308,74 @@ TEST_P(CurveFitOracle, FittedValuesAgreeWithQrAtTheDataPoints) {
             << shape.name << " degree " << degree << " at " << x << " V";
     }
 }
+
+// sqrt(Σ (p(x) − y)²) over the points.
+template <typename Polynomial> long double residual(const Points& points, Polynomial p) {
+    long double sum = 0;
+    for (const auto& [x, y] : points) {
+        const long double error = p(x) - static_cast<long double>(y);
+        sum += error * error;
+    }
+    return std::sqrt(sum);
+}
+
+// An alternating polynomial of the given degree whose terms are all of similar size on
+// 0..5 V, sampled at single precision as the editor's rows hold them.
+Points exactPolynomialPoints(const std::vector<float>& volts, int degree) {
+    Points points;
+    for (const float v : volts) {
+        long double y = 0;
+        for (int k = degree; k >= 0; --k)
+            y = y * v + (k % 2 ? -1.0L : 1.0L) * (100.0L + 37.0L * k) / std::pow(2.5L, k);
+        points.push_back({v, static_cast<float>(y)});
+    }
+    return points;
+}
+
+std::vector<float> binVoltages() {
+    std::vector<float> volts;
+    for (const auto& point : binCurve())
+        volts.push_back(point.first);
+    return volts;
+}
+
+std::vector<float> evenVoltages() {
+    std::vector<float> volts;
+    for (int i = 0; i <= 60; ++i)
+        volts.push_back(0.2f + 4.7f * static_cast<float>(i) / 60.0f);
+    return volts;
+}
+
+std::string exactCaseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+    return std::string(std::get<0>(info.param) == 0 ? "BinVoltages" : "EvenVoltages") + "Degree" +
+           std::to_string(std::get<1>(info.param));
+}
+
+class CurveFitExactPolynomial : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+// The fit's residual is held against the long double QR oracle: the rounding of the single
+// precision flows sets a floor both must reach, and a solve that squares the condition of
+// the system (the normal equations) falls far short of it by degree 10.
+TEST_P(CurveFitExactPolynomial, ResidualIsWithinATenthOfTheQrSolution) {
+    const auto [setIndex, degree] = GetParam();
+    const Points points =
+        exactPolynomialPoints(setIndex == 0 ? binVoltages() : evenVoltages(), degree);
+    const TCurveFit fit = fitOf(points, degree);
+    const std::vector<long double> oracle = qrLeastSquares(points, degree);
+    const long double ours = residual(points, [&](float x) { return fit.F(x); });
+    const long double best = residual(points, [&](float x) { return evaluate(oracle, x); });
+    long double scale = 0;
+    for (const auto& point : points)
+        scale = std::max(scale, std::fabs(static_cast<long double>(point.second)));
+    // The absolute floor only matters when both residuals vanish.
+    EXPECT_LE(ours, 1.1L * best + 1e-12L * scale)
+        << "degree " << degree << ": residual " << static_cast<double>(ours) << ", QR "
+        << static_cast<double>(best);
+}
+
+INSTANTIATE_TEST_SUITE_P(DegreesOneToTen, CurveFitExactPolynomial,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Range(1, 11)),
+                         exactCaseName);
 
 std::string oracleCaseName(const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
     static const char* const kShapeNames[] = {"Stock", "Bin", "Typed"};

@@ -75,7 +75,9 @@ TEST(MafBuild, RowsThatDetermineNoCurveBuildNothing) {
     const TextGrid before = table.grid();
     const BuildOutcome outcome = build30PointCurve(table, settings);
     EXPECT_FALSE(outcome.built);
-    EXPECT_NE(outcome.message.find("singular"), std::string::npos);
+    EXPECT_EQ(outcome.message, "No 30 point curve: 4 points with 1 distinct x values determine no "
+                               "polynomial of degree 6: it needs at least 7. The rows stay as "
+                               "they are.");
     EXPECT_EQ(table.grid(), before);
 }
 

@@ -220,6 +220,73 @@ private slots:
         QCOMPARE(editor->tree()->currentItem()->text(0), QStringLiteral("maf_transfer_function"));
         QVERIFY(editor->hasUnsavedChanges());
         QVERIFY(m_windows->app.dialogs.callsOf("message").isEmpty());
+        // The built curve never falls: nothing was asked before the save.
+        QVERIFY(m_windows->app.dialogs.callsOf("confirm").isEmpty());
+    }
+
+    // Five rows cannot pin down the degree-6 curve: "Make 30 Point" says why in a box and
+    // leaves them as they are, and Save then puts nothing into the bin.
+    void thirtyPointsFromTooFewRowsAreRefused() {
+        DataEditorWindow* editor = m_windows->open(QStringLiteral("eec4_a9l.bin"));
+        QVERIFY(editor);
+        const Bytes before = heldImage(editor);
+        MafEditorWindow* maf = openFromPopup(editor);
+        QVERIFY(maf);
+        QVERIFY(chooseFromGridPopup(maf, QStringLiteral("Clear All")));
+        m_windows->app.clipboard.content =
+            QStringLiteral("4.8\t900\n3.6\t420\n2.4\t135\n1.2\t22\n0.4\t1.5\n");
+        QVERIFY(chooseFromGridPopup(maf, QStringLiteral("Paste From Clipboard")));
+        QCOMPARE(maf->table().count(), 5);
+        QTRY_VERIFY(actionEnabled(maf, "make_30_point_button"));
+        QVERIFY(clickToolButton(maf, "make_30_point_button"));
+        const auto told = m_windows->app.dialogs.callsOf("message");
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told.first().caption, QStringLiteral("Make 30 Point"));
+        QVERIFY2(told.first().text.contains(QStringLiteral(
+                     "5 points with 5 distinct x values determine no polynomial of degree 6")),
+                 qPrintable(told.first().text));
+        QCOMPARE(maf->table().count(), 5);
+        QCOMPARE(cell(maf, 1, maf::colFlow), QStringLiteral("900"));
+
+        menuAction(maf, "File", "Save1")->trigger();
+        QVERIFY(heldImage(editor) == before);
+        QVERIFY(!editor->hasUnsavedChanges());
+    }
+
+    // A flow typed above the flows of higher voltages makes the curve fall: Save asks first;
+    // Cancel writes nothing, OK writes the rows as they stand.
+    void curveThatFallsIsAskedAboutBeforeSave() {
+        DataEditorWindow* editor = m_windows->open(QStringLiteral("eec4_a9l.bin"));
+        QVERIFY(editor);
+        const Bytes before = heldImage(editor);
+        MafEditorWindow* maf = openFromPopup(editor);
+        QVERIFY(maf);
+        GridView* view = maf->gridView();
+        QVERIFY(typeIntoCell(view, 20, maf::colFlow, QStringLiteral("5000")));
+        QTest::keyClick(view->openEditor(), Qt::Key_Return);
+        QCOMPARE(cell(maf, 20, maf::colFlow), QStringLiteral("5000.0000"));
+        const QString volts = cell(maf, 20, maf::colVolts);
+        auto& dialogs = m_windows->app.dialogs;
+
+        dialogs.confirmAnswers.push_back(false);
+        menuAction(maf, "File", "Save1")->trigger();
+        const auto asked = dialogs.callsOf("confirm");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().caption, QStringLiteral("MAF curve not monotone"));
+        QVERIFY2(asked.first().text.startsWith(
+                     QStringLiteral("The MAF curve is not monotone in volts: the flow falls "
+                                    "from 5000.0000 kg/hr at %1 V to ")
+                         .arg(volts)),
+                 qPrintable(asked.first().text));
+        QVERIFY(heldImage(editor) == before);
+
+        dialogs.confirmAnswers.push_back(true);
+        menuAction(maf, "File", "Save1")->trigger();
+        QCOMPARE(dialogs.callsOf("confirm").size(), 2);
+        // 5000 kg/hr at four raw units to the kg/hr.
+        QCOMPARE(wordAt(heldImage(editor), kA9lMafOffset + 4 * 19 + 2), std::uint16_t{20000});
+        QVERIFY(editor->hasUnsavedChanges());
+        QVERIFY(dialogs.unexpected.isEmpty());
     }
 
     // The table is read from the image the data editor holds, where the tag's ADDR points,

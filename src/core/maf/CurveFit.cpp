@@ -2,8 +2,12 @@
 
 #include "util/Format.h"
 
+#include "maf/LeastSquaresQr.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace calvane::maf {
 
@@ -27,77 +31,77 @@ int TCurveFit::SetNumberPoints(int n) {
     return m_count;
 }
 
-bool TCurveFit::CurveFitData() {
-    const int d = m_degree;
-    const int size = d + 1;
-    std::array<double, 2 * kMaxDegree + 1> sums{};
-    std::array<double, kMaxSize> rhs{};
+Status TCurveFit::checkPoints() const {
+    std::vector<float> xs;
     for (int i = 0; i < m_count; ++i) {
-        const double x = m_points[static_cast<std::size_t>(i)].x;
-        const double y = m_points[static_cast<std::size_t>(i)].y;
-        double power = 1.0;
-        for (int k = 0; k <= 2 * d; ++k) {
-            if (k >= 1)
-                sums[static_cast<std::size_t>(k)] += power;
-            if (k <= d)
-                rhs[static_cast<std::size_t>(k)] += y * power;
-            power *= x;
-        }
+        const Point& p = m_points[static_cast<std::size_t>(i)];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return Status::failure(
+                strprintf("point %d (x %g, y %g) is not a finite number", i + 1, p.x, p.y));
+        xs.push_back(p.x);
     }
-    for (int r = 0; r < size; ++r)
-        for (int c = 0; c < size; ++c)
-            m_a[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
-                sums[static_cast<std::size_t>(r + c)];
-    m_a[0][0] = m_count;
-
-    if (!invert_m(size))
-        return false;
-
-    std::vector<double> coefficients(static_cast<std::size_t>(size), 0.0);
-    for (int r = 0; r < size; ++r)
-        for (int k = 0; k < size; ++k)
-            coefficients[static_cast<std::size_t>(r)] +=
-                m_inverse[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)] *
-                rhs[static_cast<std::size_t>(k)];
-    m_coefficients = std::move(coefficients);
-    m_formula = GetFXStg();
-    return true;
+    std::sort(xs.begin(), xs.end());
+    const auto distinct = std::unique(xs.begin(), xs.end()) - xs.begin();
+    if (distinct <= m_degree)
+        return Status::failure(strprintf("%d points with %d distinct x values determine no "
+                                         "polynomial of degree %d: it needs at least %d",
+                                         m_count, static_cast<int>(distinct), m_degree,
+                                         m_degree + 1));
+    return Status::success();
 }
 
-bool TCurveFit::invert_m(int size) {
-    const auto n = static_cast<std::size_t>(size);
-    for (std::size_t r = 0; r < n; ++r)
-        for (std::size_t c = 0; c < n; ++c)
-            m_inverse[r][c] = r == c ? 1.0 : 0.0;
-    m_determinant = 1.0;
-    for (std::size_t j = 0; j < n; ++j) {
-        std::size_t pivotRow = j;
-        for (std::size_t r = j + 1; r < n; ++r)
-            if (ABS(m_a[r][j]) > ABS(m_a[pivotRow][j]))
-                pivotRow = r;
-        if (pivotRow != j) {
-            std::swap(m_a[pivotRow], m_a[j]);
-            std::swap(m_inverse[pivotRow], m_inverse[j]);
-        }
-        const double pivot = m_a[j][j];
-        m_determinant *= pivot;
-        if (m_determinant == 0.0)
-            return false;
-        for (std::size_t c = 0; c < n; ++c) {
-            m_a[j][c] /= pivot;
-            m_inverse[j][c] /= pivot;
-        }
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i == j)
-                continue;
-            const double factor = m_a[i][j];
-            for (std::size_t c = 0; c < n; ++c) {
-                m_a[i][c] -= factor * m_a[j][c];
-                m_inverse[i][c] -= factor * m_inverse[j][c];
-            }
-        }
+Status TCurveFit::CurveFitData() {
+    if (const Status checked = checkPoints(); !checked)
+        return checked;
+    const auto m = static_cast<std::size_t>(m_count);
+    const auto n = static_cast<std::size_t>(m_degree) + 1;
+    // The powers are taken of t = x / 2^e with |t| < 1 and every column is scaled by a power
+    // of two to a norm in [0.5, 1): the powers cannot overflow, the pivot test compares like
+    // with like, and undoing the scaling below is exact.
+    float largest = 0.0f;
+    for (std::size_t i = 0; i < m; ++i)
+        largest = std::max(largest, std::fabs(m_points[i].x));
+    int xExponent = 0;
+    std::frexp(largest, &xExponent);
+    DenseMatrix a{m, n, std::vector<double>(m * n)};
+    std::vector<double> b(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        const double t = std::ldexp(static_cast<double>(m_points[i].x), -xExponent);
+        double power = 1.0;
+        for (std::size_t k = 0; k < n; ++k, power *= t)
+            a.at(i, k) = power;
+        b[i] = m_points[i].y;
     }
-    return true;
+    std::vector<int> columnExponent(n, 0);
+    for (std::size_t k = 0; k < n; ++k) {
+        double norm = 0.0;
+        for (std::size_t i = 0; i < m; ++i)
+            norm = std::hypot(norm, a.at(i, k));
+        std::frexp(norm, &columnExponent[k]);
+        for (std::size_t i = 0; i < m; ++i)
+            a.at(i, k) = std::ldexp(a.at(i, k), -columnExponent[k]);
+    }
+    // Pivots below this share of the largest are rounding noise of dependent columns.
+    const double pivotFloor = static_cast<double>(m) * std::numeric_limits<double>::epsilon();
+    const std::optional<std::vector<double>> scaled =
+        solveLeastSquaresQr(std::move(a), std::move(b), pivotFloor);
+    if (!scaled)
+        return Status::failure(strprintf("the x values lie too close together to determine a "
+                                         "polynomial of degree %d (the system is singular "
+                                         "within rounding)",
+                                         m_degree));
+    std::vector<double> coefficients(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        coefficients[k] =
+            std::ldexp((*scaled)[k], -columnExponent[k] - xExponent * static_cast<int>(k));
+        if (!std::isfinite(coefficients[k]))
+            return Status::failure(strprintf("the coefficients of a polynomial of degree %d "
+                                             "through these points lie beyond double range",
+                                             m_degree));
+    }
+    m_coefficients = std::move(coefficients);
+    m_formula = GetFXStg();
+    return Status::success();
 }
 
 double TCurveFit::F(double x) const {
@@ -132,14 +136,14 @@ double TCurveFit::GetMaxVoltage() const {
 
 std::string TCurveFit::GetFXStg() const {
     const double c0 = m_coefficients[0];
-    std::string text = c0 >= 0 ? strprintf(" + %lf", c0) : strprintf(" - %lf", ABS(c0));
+    std::string text = c0 >= 0 ? strprintf(" + %lf", c0) : strprintf(" - %lf", std::fabs(c0));
     for (std::size_t i = 1; i < m_coefficients.size(); ++i) {
         const double c = m_coefficients[i];
         if (i == 1)
-            text += c >= 0 ? strprintf(" + %f*X", c) : strprintf(" - %f*X", ABS(c));
+            text += c >= 0 ? strprintf(" + %f*X", c) : strprintf(" - %f*X", std::fabs(c));
         else
             text += c >= 0 ? strprintf(" + %lf*X^%d", c, static_cast<int>(i))
-                           : strprintf(" - %lf*X^%d", ABS(c), static_cast<int>(i));
+                           : strprintf(" - %lf*X^%d", std::fabs(c), static_cast<int>(i));
     }
     return text;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/Status.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -31,10 +33,12 @@ public:
     std::array<Point, kMaxPoints>& points() { return m_points; }
     const std::array<Point, kMaxPoints>& points() const { return m_points; }
 
-    // Fits the current points by the normal equations. False when the system is singular (a
-    // pivot came out exactly 0): the coefficients and the formula of the last successful fit
-    // stay.
-    bool CurveFitData();
+    // Fits the current points by least squares. Refused, naming the defect, when a point is
+    // not a finite number, when the points hold fewer distinct x values than degree + 1, when
+    // the x values are so close together that the system is singular within rounding, or
+    // when a coefficient would lie beyond double range: the coefficients and the formula of
+    // the last successful fit then stay.
+    Status CurveFitData();
 
     // c0 + c1·x + … + cd·x^d of the last successful fit (0 before any fit).
     double F(double x) const;
@@ -47,30 +51,18 @@ public:
     // " + 1.500000 - 2.000000*X + 0.250000*X^2".
     const std::string& GetFormula() const { return m_formula; }
 
-    // The coefficients c0..cd of the last successful fit, and its determinant (product of the
-    // pivots; 0 marks the last attempt as singular).
+    // The coefficients c0..cd of the last successful fit.
     const std::vector<double>& coefficients() const { return m_coefficients; }
-    double determinant() const { return m_determinant; }
 
 private:
-    static constexpr int kMaxSize = kMaxDegree + 1;
-    using Matrix = std::array<std::array<double, kMaxSize>, kMaxSize>;
-
-    // Gauss–Jordan with partial pivoting of m_a (size × size) into m_inverse; false when the
-    // determinant comes out exactly 0.
-    bool invert_m(int size);
+    Status checkPoints() const;
     std::string GetFXStg() const;
-    static double ABS(double value) { return value < 0 ? -value : value; }
 
     std::array<Point, kMaxPoints> m_points{};
     int m_count = 0;
     int m_degree = 0;
     std::vector<double> m_coefficients;
     std::string m_formula;
-    double m_determinant = 0.0;
-    // Working storage reused by every fit.
-    Matrix m_a{};
-    Matrix m_inverse{};
 };
 
 } // namespace calvane::maf

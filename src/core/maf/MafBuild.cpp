@@ -107,11 +107,15 @@ BuildOutcome build30PointCurve(MafTable& table, AssistantSettings& settings) {
     }
     fitPointsFromRows(table, true);
     TCurveFit& fit = table.fit();
-    if (settings.enabled)
+    // Tried before the assistant too, whose every step would be refused alike: a polynomial
+    // of other data must not become the table.
+    Status fitted = fit.CurveFitData();
+    if (fitted && settings.enabled) {
         outcome.assistantStatus = runAssistant(fit, settings).status;
-    if (!fit.CurveFitData()) {
-        // A polynomial of other data must not become the table.
-        outcome.message = "the rows do not determine a curve (singular fit): nothing was built";
+        fitted = fit.CurveFitData();
+    }
+    if (!fitted) {
+        outcome.message = "No 30 point curve: " + fitted.message() + ". The rows stay as they are.";
         return outcome;
     }
     const MafScales scales = table.scales();
@@ -157,11 +161,11 @@ FormulaOutcome fitFormula(MafTable& table) {
         return outcome;
     }
     fitPointsFromRows(table, false);
-    outcome.fitted = table.fit().CurveFitData();
+    const Status fitted = table.fit().CurveFitData();
+    outcome.fitted = fitted.ok();
     outcome.formula = table.fit().GetFormula();
-    if (!outcome.fitted)
-        outcome.message = "the rows do not determine a curve (singular fit): the previous "
-                          "formula stays";
+    if (!fitted)
+        outcome.message = "No formula: " + fitted.message() + ". The previous formula stays.";
     return outcome;
 }
 

@@ -41,7 +41,7 @@ AssistantOutcome runAssistant(TCurveFit& fit, AssistantSettings& settings);
 
 struct BuildOutcome {
     bool built = false;
-    // Why nothing was built: fewer than 4 rows, or a fit the determinant check refused.
+    // Why nothing was built: fewer than 4 rows, or the fit's reason for refusing the rows.
     std::string message;
     // The assistant's status line when it ran.
     std::string assistantStatus;
@@ -49,7 +49,9 @@ struct BuildOutcome {
 
 // "Make 30 Point": sort; fit the rows (with the assistant when enabled); 30 rows from the
 // polynomial (row 1 the 0xFFFF top row at F(5.0)); flatten the low end; sort; modified.
-// With fewer than 4 rows, or when the fit is refused, the table stays as it was.
+// With fewer than 4 rows, or when the fit is refused (too few distinct voltages for the
+// degree, a value that is not a finite number, voltages too close together), the table stays
+// as it was.
 BuildOutcome build30PointCurve(MafTable& table, AssistantSettings& settings);
 
 // Holds a tail that rises again towards 0 volts at the last falling flow (flow texts only;

@@ -73,8 +73,10 @@ void MafEditorWindow::make30PointCurve() {
     showAssistantSettings(settings);
     if (!outcome.assistantStatus.empty())
         m_assistantStatus->setText(qs(outcome.assistantStatus));
+    // A refusal is told in a box: the status bar is soon overwritten by the plot's mouse
+    // position, and rows that were not rebuilt must not be mistaken for a new curve.
     if (!outcome.message.empty())
-        setStatus(qs(outcome.message));
+        tell(tr("Make 30 Point"), qs(outcome.message));
     tableChanged();
 }
 

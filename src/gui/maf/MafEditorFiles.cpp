@@ -9,6 +9,7 @@
 
 #include "maf/MafFiles.h"
 #include "maf/MafImage.h"
+#include "maf/MafMonotone.h"
 #include "maf/MafOffset.h"
 
 #include <QCheckBox>
@@ -99,7 +100,13 @@ void MafEditorWindow::save() {
     const QString path = windowTitle();
     if (m_table.count() == 0)
         return;
-    switch (maf::fileKindOf(toPath(path))) {
+    const maf::MafFileKind kind = maf::fileKindOf(toPath(path));
+    // Only a bin, ".EEC" or ".MAF" caption writes anything; only then is the shape asked.
+    const bool writes = kind == maf::MafFileKind::Bin || kind == maf::MafFileKind::Eec ||
+                        kind == maf::MafFileKind::Maf;
+    if (!writes || !acceptCurveShape())
+        return;
+    switch (kind) {
     case maf::MafFileKind::Bin:
         handBack(path, m_table.scales(), maf::TopRowRule::VoltsAbove52);
         return;
@@ -121,13 +128,19 @@ void MafEditorWindow::saveAs() {
     const Dialogs::SavePath chosen =
         m_context.dialogs.saveFileAndFilter(this, tr("Save As"), QString::fromLatin1(kSaveAsFilter),
                                             m_context.folder.path(), QString());
-    if (chosen.path.isEmpty())
+    if (chosen.path.isEmpty() || !acceptCurveShape())
         return;
     // The second filter writes the tuner's text, the first a ".MAF" file.
     const Writing what = chosen.filter == 1 ? Writing::Eec : Writing::Maf;
     const fs::path target = maf::withExtensionUnlessContained(
         toPath(chosen.path), what == Writing::Eec ? ".eec" : ".maf");
     writeFile(qs(target.string()), what);
+}
+
+bool MafEditorWindow::acceptCurveShape() {
+    const std::optional<maf::FlowFall> fall = maf::firstFlowFall(m_table);
+    return !fall || m_context.dialogs.confirm(this, tr("MAF curve not monotone"),
+                                              qs(maf::flowFallQuestion(*fall)));
 }
 
 void MafEditorWindow::writeFile(const QString& path, Writing what) {

@@ -99,6 +99,9 @@ private:
     bool commitEdits();
 
     // Saving (MafEditorFiles.cpp).
+    // True when the flow never falls as the volts rise, or the user chose to save such a
+    // curve all the same.
+    bool acceptCurveShape();
     enum class Writing { Maf, Eec };
     void writeFile(const QString& path, Writing what);
     // The rows into the image copy at the table's offset for `offsetPath`, handed to the
