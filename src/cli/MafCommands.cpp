@@ -4,6 +4,7 @@
 #include "Commands.h"
 
 #include "defs/DefFile.h"
+#include "image/BinImage.h"
 #include "maf/MafFiles.h"
 #include "maf/MafImage.h"
 #include "maf/MafNumbers.h"
@@ -11,7 +12,9 @@
 #include "util/FileIO.h"
 #include "util/Format.h"
 
+#include <cmath>
 #include <iostream>
+#include <limits>
 #include <string>
 
 namespace calvane::cli {
@@ -19,6 +22,18 @@ namespace calvane::cli {
 namespace {
 
 using maf::MafTable;
+
+// The fit holds its points in single precision: NaN, an infinity, or a number beyond that
+// range (which would become one) cannot be fitted.
+bool fitHolds(double value) {
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
+
+// The number read from `from` to `to`, as typed.
+std::string typedNumber(const std::string& line, std::size_t from, std::size_t to) {
+    const std::size_t first = line.find_first_not_of(" \t", from);
+    return line.substr(first, to - first);
+}
 
 // "x y" lines; blank lines are skipped, anything else is refused with its line number.
 int fitFromInput(const Words& words) {
@@ -32,6 +47,7 @@ int fitFromInput(const Words& words) {
     for (int number = 1; std::getline(std::cin, line); ++number) {
         std::size_t pos = 0;
         const auto x = maf::readReal(line, pos);
+        const std::size_t xEnd = pos;
         const auto y = x ? maf::readReal(line, pos) : std::nullopt;
         const bool rest = line.find_first_not_of(" \t\r", pos) != std::string::npos;
         if (!x && !rest)
@@ -39,6 +55,13 @@ int fitFromInput(const Words& words) {
         if (!x || !y || rest)
             return fail(
                 strprintf("standard input, line %d: not an \"x y\" pair of numbers", number));
+        if (!fitHolds(*x) || !fitHolds(*y)) {
+            const std::string typed =
+                fitHolds(*x) ? typedNumber(line, xEnd, pos) : typedNumber(line, 0, xEnd);
+            return fail(strprintf("standard input, line %d: %s is not a finite number within "
+                                  "single precision (at most 3.4e38 in magnitude)",
+                                  number, typed.c_str()));
+        }
         if (count == maf::TCurveFit::kMaxPoints)
             return fail(
                 strprintf("standard input: more than %d points", maf::TCurveFit::kMaxPoints));
@@ -46,10 +69,8 @@ int fitFromInput(const Words& words) {
                                                            static_cast<float>(*y)};
     }
     fit.SetNumberPoints(count);
-    if (!fit.CurveFitData())
-        return fail(strprintf("the %d points determine no polynomial of degree %d (singular "
-                              "system): nothing was fitted",
-                              count, fit.GetDegree()));
+    if (const Status fitted = fit.CurveFitData(); !fitted)
+        return fail("standard input: " + fitted.message() + ": nothing was fitted");
     for (std::size_t i = 0; i < fit.coefficients().size(); ++i)
         std::cout << strprintf("c%zu = %.17g\n", i, fit.coefficients()[i]);
     std::cout << fit.GetFormula() << '\n';
@@ -72,11 +93,9 @@ int mafShow(const Words& words) {
     CliArgs args(words, {"--def"});
     args.expectPositional(1);
     const std::string& binPath = args.positional()[0];
-    const Result<Bytes> bin = readFileBytes(binPath);
-    if (!bin)
-        return fail(bin.message());
     maf::AddressBox box;
     maf::MafScales scales;
+    Bytes bytes;
     if (const auto defPath = args.option("--def")) {
         const Result<DefFile> def = readDefinitionFile(*defPath);
         if (!def)
@@ -86,14 +105,25 @@ int mafShow(const Words& words) {
             return fail(*defPath + ": the definition has no maf_transfer_function row");
         box = {true, maf::addressBoxText(def->readTagFields(row).addr)};
         scales = maf::scalesFromDefinition(*def);
+        // ADDR is an offset of the image in its slot layout, as the data editor holds it; a
+        // file of two or four banks (or a 64 KB chip) keeps its banks elsewhere.
+        const Result<BinImage> image = BinImage::load(binPath, kByteOrderFord);
+        if (!image)
+            return fail(image.message());
+        bytes.assign(image->imageBytes().begin(), image->imageBytes().end());
+    } else {
+        Result<Bytes> file = readFileBytes(binPath);
+        if (!file)
+            return fail(file.message());
+        bytes = std::move(*file);
     }
-    const Result<std::size_t> offset = maf::mafOffsetFor(*bin, box);
+    const Result<std::size_t> offset = maf::mafOffsetFor(bytes, box);
     if (!offset)
         return fail(binPath + ": " + offset.message());
     if (box.text == maf::kAddrOutOfRange)
         std::cerr << binPath << ": " << maf::kAddrOutOfRange << " (read at offset 0)\n";
     MafTable table;
-    const Status read = maf::readTableFromImage(table, *bin, *offset, scales);
+    const Status read = maf::readTableFromImage(table, bytes, *offset, scales);
     if (!read)
         return fail(binPath + ": " + read.message());
     printRows(table);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace calvane::test {
@@ -54,18 +57,64 @@ TEST_F(MafCli, FitPrintsTheCoefficientsThenTheFormula) {
     EXPECT_EQ(lines[3], " + 1.500000 - 2.000000*X + 0.250000*X^2");
 }
 
-TEST_F(MafCli, FitRefusesASingularSetAndBadInput) {
-    const CliRun singular = cliWithInput({"fit", "--degree", "1"}, "2.5 80\n2.5 85\n2.5 90\n");
-    EXPECT_EQ(singular.status, 1);
-    EXPECT_NE(singular.err.find("singular"), std::string::npos);
-    EXPECT_EQ(singular.out, "");
-
+TEST_F(MafCli, FitRefusesBadInput) {
     const CliRun bad = cliWithInput({"fit", "--degree", "1"}, "1 2\n3 four\n");
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("line 2"), std::string::npos);
 
     EXPECT_EQ(cliWithInput({"fit", "--degree", "11"}, "1 2\n").status, 2);
     EXPECT_EQ(cliWithInput({"fit"}, "1 2\n").status, 2);
+}
+
+// Fewer distinct x values than the degree needs leave the curve free: three points at one
+// voltage for a line, and four points for degree 6, which was fitted anyway, missing them
+// (F(5) came out 4235 where 546 was given).
+TEST_F(MafCli, FitRefusesFewerDistinctPointsThanTheDegreeNeeds) {
+    const struct {
+        const char* degree;
+        const char* input;
+        const char* message;
+    } cases[] = {
+        {"1", "2.5 80\n2.5 85\n2.5 90\n",
+         "3 points with 1 distinct x values determine no polynomial of degree 1: it needs at "
+         "least 2"},
+        {"6", "2 60\n3 160\n4 330\n5 546\n",
+         "4 points with 4 distinct x values determine no polynomial of degree 6: it needs at "
+         "least 7"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = cliWithInput({"fit", "--degree", c.degree}, c.input);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("calvane-cli: standard input: ") + c.message +
+                               ": nothing was fitted\n");
+        EXPECT_EQ(run.out, "");
+    }
+    // Seven distinct voltages among eight points are enough.
+    const CliRun enough =
+        cliWithInput({"fit", "--degree", "6"}, "0 1\n1 2\n1 2\n2 9\n3 28\n4 65\n5 126\n6 217\n");
+    ASSERT_EQ(enough.status, 0) << enough.err;
+    EXPECT_NE(enough.out.find("c6 = "), std::string::npos);
+}
+
+// NaN, infinities and numbers the single-precision points cannot hold are refused by line,
+// before anything is fitted.
+TEST_F(MafCli, FitRefusesNumbersThatAreNotFinite) {
+    const struct {
+        const char* input;
+        const char* message;
+    } cases[] = {
+        {"1 2\nnan 5\n3 4\n", "standard input, line 2: nan is not a finite number"},
+        {"1 2\n2 inf\n3 4\n", "standard input, line 2: inf is not a finite number"},
+        {"1 2\n2 3\n3 -Infinity\n", "standard input, line 3: -Infinity is not a finite number"},
+        {"1e400 2\n2 3\n3 4\n", "standard input, line 1: 1e400 is not a finite number"},
+        {"1 2\n2 3\n3 4e39\n", "standard input, line 3: 4e39 is not a finite number"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = cliWithInput({"fit", "--degree", "1"}, c.input);
+        EXPECT_EQ(run.status, 1) << c.input;
+        EXPECT_EQ(run.err.rfind(std::string("calvane-cli: ") + c.message, 0), 0u) << run.err;
+        EXPECT_EQ(run.out, "") << c.input;
+    }
 }
 
 void putWord(std::vector<unsigned char>& bin, std::size_t at, unsigned word) {
@@ -117,6 +166,39 @@ TEST_F(MafCli, ShowWithADefinitionReadsAtItsAddressWithItsScales) {
     ASSERT_EQ(lines.size(), 30u);
     EXPECT_EQ(lines[0], "06DE2\t31.9995\t975.3600\tFFFF\t0C00");
     EXPECT_EQ(lines[1], "06DE6\t4.8320\t942.9750\t26A8\t0B9A");
+}
+
+// The bundled four-bank bin stores its banks in another order than the editor's slots: the
+// definition's ADDR is found in the image, where tag show and the MAF editor read it (the file
+// holds nothing but 0xFF there).
+TEST_F(MafCli, ShowReadsAFourBankBinInTheImageAsTagShowDoes) {
+    const std::filesystem::path examples = CALVANE_SOURCE_DIR "/examples";
+    const CliRun shown = cli({"maf", "show", (examples / "bins/eec5_four_bank.bin").string(),
+                              "--def", (examples / "definitions/QZX41.def").string()});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const CliRun tag =
+        cli({"tag", "show", (examples / "bins/eec5_four_bank.bin").string(),
+             (examples / "definitions/QZX41.def").string(), "maf_transfer_function"});
+    ASSERT_EQ(tag.status, 0) << tag.err;
+    const auto rows = linesOf(shown.out);
+    ASSERT_EQ(rows.size(), 30u);
+    std::vector<std::string> cells;
+    for (const auto& line : linesOf(tag.out))
+        if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-'))
+            cells.push_back(line);
+    ASSERT_EQ(cells.size(), 30u) << tag.out;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        double volts = 0, flow = 0, tagVolts = 0, tagFlow = 0;
+        char rawX[8] = {};
+        ASSERT_EQ(std::sscanf(rows[i].c_str(), "%*s %lf %lf %7s", &volts, &flow, rawX), 3)
+            << rows[i];
+        ASSERT_EQ(std::sscanf(cells[i].c_str(), "%lf\t%lf", &tagVolts, &tagFlow), 2) << cells[i];
+        EXPECT_NEAR(volts, tagVolts, 1e-4) << "row " << i + 1;
+        EXPECT_NEAR(flow, tagFlow, 1e-4) << "row " << i + 1;
+        // Only the top row holds 0xFFFF.
+        EXPECT_EQ(std::string(rawX) == "FFFF", i == 0) << rows[i];
+    }
+    EXPECT_EQ(rows[0], "0EE9A\t15.9998\t1650.0000\tFFFF\t19C8");
 }
 
 TEST_F(MafCli, ShowSaysSoWhenNoTableIsKnown) {
