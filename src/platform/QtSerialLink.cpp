@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QSerialPort>
+#include <QThread>
 
 namespace calvane {
 
@@ -34,6 +35,12 @@ bool QtSerialLink::open(int portIndex, QueueSizes queues) {
         return false;
     }
     return true;
+}
+
+std::function<void()> QtSerialLinkFactory::startThread(std::function<void()> work) {
+    std::shared_ptr<QThread> thread(QThread::create(std::move(work)));
+    thread->start();
+    return [thread] { thread->wait(); };
 }
 
 bool QtSerialLink::setFormat(int baud) {

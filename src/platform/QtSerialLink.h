@@ -43,6 +43,8 @@ private:
 class QtSerialLinkFactory : public SerialLinkFactory {
 public:
     std::unique_ptr<SerialLink> create() override { return std::make_unique<QtSerialLink>(); }
+    // A QSerialPort's notifiers work only on threads that Qt started.
+    std::function<void()> startThread(std::function<void()> work) override;
 };
 
 } // namespace calvane

@@ -9,13 +9,13 @@ PortProber::PortProber(SerialLinkFactory& links, int threads) : m_links(links) {
     const int count = std::clamp(threads, 1, kPortCount);
     m_running = count;
     for (int i = 0; i < count; ++i)
-        m_threads.emplace_back([this] { work(); });
+        m_joins.push_back(links.startThread([this] { work(); }));
 }
 
 PortProber::~PortProber() {
     stop();
-    for (std::thread& thread : m_threads)
-        thread.join();
+    for (const std::function<void()>& join : m_joins)
+        join();
 }
 
 std::vector<FoundDevice> PortProber::takeFound(int waitMs) {

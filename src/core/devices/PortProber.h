@@ -3,9 +3,9 @@
 #include "devices/DeviceDiscovery.h"
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace calvane {
@@ -42,7 +42,8 @@ private:
     int m_nextPort = 0;
     int m_running = 0;
     bool m_stop = false;
-    std::vector<std::thread> m_threads;
+    // Each waits for one worker to end.
+    std::vector<std::function<void()>> m_joins;
 };
 
 } // namespace calvane

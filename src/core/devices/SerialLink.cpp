@@ -2,7 +2,18 @@
 
 #include "util/Format.h"
 
+#include <memory>
+#include <thread>
+
 namespace calvane {
+
+std::function<void()> SerialLinkFactory::startThread(std::function<void()> work) {
+    auto thread = std::make_shared<std::thread>(std::move(work));
+    return [thread] {
+        if (thread->joinable())
+            thread->join();
+    };
+}
 
 std::string portName(int portIndex) {
     return "COM" + std::to_string(portIndex + 1);

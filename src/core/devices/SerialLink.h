@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -70,6 +71,10 @@ class SerialLinkFactory {
 public:
     virtual ~SerialLinkFactory() = default;
     virtual std::unique_ptr<SerialLink> create() = 0;
+    // Runs work on a new thread, on which links may be made, used and released; returns a
+    // function that waits for it to end. A std::thread unless the platform's ports need
+    // threads of their own kind.
+    virtual std::function<void()> startThread(std::function<void()> work);
 };
 
 // "COM" + (portIndex + 1).
