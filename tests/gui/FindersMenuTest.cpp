@@ -230,6 +230,30 @@ private slots:
         QVERIFY(m_windows->app.launcher.viewed.isEmpty());
     }
 
+    // A second bin of 256 bytes: only the bytes its file holds are compared, never the padding
+    // its image is filled with, and the first line says by how much the lengths differ.
+    void byteCompareWithAShorterBinComparesTheBytesItsFileHolds() {
+        DataEditorWindow* editor = m_windows->open("eec4_a9l.bin");
+        Bytes cut = ExampleEditors::example("eec4_a9l.bin");
+        cut.resize(0x100);
+        const std::uint8_t original = cut[0x80];
+        cut[0x80] ^= 0xFF;
+        writeFile(m_windows->home("bins/cut.bin"), cut);
+        m_windows->app.dialogs.openAnswers = {m_windows->home("bins/cut.bin")};
+
+        QVERIFY(chooseFromTagPopup(editor, "Byte Compare"));
+
+        const QStringList lines =
+            fileText(m_windows->home("chgs.txt")).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("Lengths differ: this image holds 57344 bytes, the other "
+                                          "256 (57088 fewer); only the first 256 bytes are "
+                                          "compared"));
+        QVERIFY2(lines[1].startsWith(QString::asprintf(" Addr: 00080 From: %02X To: %02X ",
+                                                       unsigned(original), unsigned(cut[0x80]))),
+                 qPrintable(lines[1]));
+    }
+
     void byteCompareCancelledWritesNothing() {
         DataEditorWindow* editor = m_windows->open("eec4_a9l.bin");
         m_windows->app.dialogs.openAnswers = {QString()};
