@@ -130,7 +130,9 @@ TEST_F(ChecksumCli, FixOfAnAustralianBinChangesBank1sCorrectionWordInTheFile) {
     if (!std::filesystem::exists(real))
         GTEST_SKIP() << real << " not available";
     Bytes edited = test::readBytes(real);
-    edited[0x126DC] = static_cast<std::uint8_t>(edited[0x126DC] + 0x21); // bank 1 CPU 0x26DC
+    // Bank 1 CPU 0x26DC raised by 0x0101, so that both bytes of the correction word follow.
+    putWord(edited, 0x126DC,
+            static_cast<std::uint16_t>((edited[0x126DC] | (edited[0x126DD] << 8)) + 0x0101));
     write("edited.bin", edited);
     EXPECT_NE(cli({"checksum", "edited.bin"}).out.find("checksum not recognised"),
               std::string::npos);
