@@ -1,6 +1,7 @@
 #include "BenchSupport.h"
 
 #include "explorer/AutoDef.h"
+#include "image/BinImage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,7 +88,7 @@ void BM_AutoDefFiles(benchmark::State& state) {
     DefLinkList links;
     links.addLinkRow(binPath.string(), defPath.string());
     for (auto _ : state) {
-        const auto run = explorer::runAutoDef(binPath, otherPath, links, {});
+        const auto run = explorer::runAutoDef(binPath, otherPath, links, {}, kByteOrderFord);
         if (!run)
             state.SkipWithError(run.message().c_str());
         benchmark::DoNotOptimize(run);
