@@ -91,6 +91,31 @@ TEST(EmulatorFrames, LoadPlanPutsEngineBanksInTheirReadWriteBanks) {
     EXPECT_EQ(finalRwBank(1), 7);
 }
 
+// Four 64 KB blocks of banks 0, 1, 8, 9 placed by position: bank 0 carries bank 9's vector
+// table, as the Australian NGIC9 bins do, so a signature search would take it for bank 9.
+TEST(EmulatorFrames, BanksPlacedByPositionLoadFromTheirSlots) {
+    Bytes file(0x40000, 0x11);
+    for (std::size_t block = 0; block < file.size(); block += 0x10000) {
+        std::fill_n(file.begin() + static_cast<long>(block), 0x2000, 0xFF);
+        const Bytes entry = {0xFF, 0xFA, 0x27, 0xFE};
+        std::copy(entry.begin(), entry.end(), file.begin() + static_cast<long>(block + 0x2000));
+    }
+    std::copy(test::kBank9Sig.begin(), test::kBank9Sig.end(), file.begin() + 0x02000);
+    std::copy(test::kBank9Sig.begin(), test::kBank9Sig.end(), file.begin() + 0x32000);
+    std::copy(test::kBank1Sig.begin(), test::kBank1Sig.end(), file.begin() + 0x12000);
+    const BinImage image = imageOf(file);
+    ASSERT_TRUE(image.banksPlacedByPosition());
+    EXPECT_EQ(ImageBankType(image), 4);
+    EXPECT_EQ(
+        loadPlan(image, 4),
+        (std::vector<BankLoad>{{4, 0, 0x1C000}, {5, 1, 0x0E000}, {6, 8, 0}, {7, 9, 0x2A000}}));
+    // Saved by the editor in slot order, the bin loads the same way.
+    const auto bytes = image.imageBytes();
+    const BinImage saved = imageOf(Bytes(bytes.begin(), bytes.end()));
+    EXPECT_EQ(ImageBankType(saved), 4);
+    EXPECT_EQ(loadPlan(saved, 4), loadPlan(image, 4));
+}
+
 TEST(EmulatorFrames, MenuPreparationOnlyEverDisables) {
     const struct {
         std::vector<int> types; // the bank type at each opening of the menu

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <sys/file.h>
 #include <unistd.h>
@@ -316,6 +317,35 @@ TEST_F(CliDeviceTest, APortHeldByAnotherProgramIsReportedInUse) {
 
     // Let go, the same command finds the emulator.
     EXPECT_EQ(cli({"emu", "enable", kExamples + "eec4_a9l.bin"}).status, 0);
+}
+
+// An Australian NGIC9 bin, its banks placed by position: each 64 KB block of the file (banks 0,
+// 1, 8, 9) reaches the emulator bank the four-bank map gives it, and nothing is left behind.
+TEST_F(CliDeviceTest, EnableLoadsTheFourBanksOfAnAustralianBin) {
+    const std::string bin = std::string(CALVANE_REALDATA_DIR) + "/12AF_NGIC9A5.256k.bin";
+    if (!std::filesystem::exists(bin))
+        GTEST_SKIP() << bin << " not available";
+    SimProcess& sim = attach("varno2", {"--dump", path("dump")});
+    ASSERT_TRUE(sim.started());
+    const CliRun enable = cli({"emu", "enable", bin});
+    ASSERT_EQ(enable.status, 0) << enable.out << enable.err;
+    const std::vector<std::string> lines = messageTexts(enable.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "You are now in REAL TIME editing mode!");
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.rfind("Warning", 0), std::string::npos) << line;
+
+    ASSERT_TRUE(sim.dump(dir / "dump"));
+    const std::vector<unsigned char> file = readBytes(bin);
+    ASSERT_EQ(file.size(), 0x40000u);
+    for (const auto& [bank, block] : {std::pair{4, 0}, {5, 1}, {6, 2}, {7, 3}}) {
+        const std::vector<unsigned char> held =
+            readBytes(dir / "dump" / ("bank" + std::to_string(bank) + ".bin"));
+        ASSERT_EQ(held.size(), 0x10000u);
+        EXPECT_TRUE(
+            std::equal(held.begin() + 0x2000, held.end(), file.begin() + block * 0x10000 + 0x2000))
+            << "emulator bank " << bank << " does not hold file block " << block;
+    }
 }
 
 TEST_F(CliDeviceTest, ALoadThatLeavesPartOfTheFileBehindWarnsFirst) {

@@ -54,6 +54,8 @@ Bytes readBlockFrame(std::uint16_t address) {
 }
 
 int ImageBankType(const BinImage& image) {
+    if (image.banksPlacedByPosition())
+        return 4;
     const std::span<const std::uint8_t> bytes = image.imageBytes();
     bool four = true;
     for (int bank : {0, 1, 8, 9})
@@ -97,6 +99,9 @@ std::vector<BankLoad> loadPlan(const BinImage& image, int bankType) {
     };
     switch (bankType) {
     case 4:
+        // Banks placed by position carry no signature to find them by: they are in their slots.
+        if (image.banksPlacedByPosition())
+            return {{4, 0, 0x1C000}, {5, 1, 0x0E000}, {6, 8, 0x00000}, {7, 9, 0x2A000}};
         return {{4, 0, at(0, 4)}, {5, 1, at(1, 4)}, {6, 8, at(8, 4)}, {7, 9, at(9, 4)}};
     case 2:
         return {{5, 1, at(1, 2)}, {6, 8, at(8, 2)}};

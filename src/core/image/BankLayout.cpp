@@ -359,11 +359,13 @@ NormalizedImage NormalizeBanks(std::span<const std::uint8_t> file) {
         copyFromFile(file, 0x12000, result, image, slotOffset(1), kSlotSize);
         copyFromFile(file, 0x02000, result, image, slotOffset(2), kSlotSize);
         copyFromFile(file, 0x32000, result, image, slotOffset(3), kSlotSize);
+        result.banksByPosition = true;
         return finish(kFourBankLength, "64 KB blocks of banks 0, 1, 8, 9");
     }
     // 6. Such a bin as the editor saves it: its four banks in slot order.
     if (isSlotOrderFourBankFile(file)) {
         copyFromFile(file, 0, result, image, 0, kFourBankLength);
+        result.banksByPosition = true;
         return finish(kFourBankLength, "four banks in slot order by position");
     }
     return result;

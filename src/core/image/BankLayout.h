@@ -50,6 +50,9 @@ struct NormalizedImage {
     // Which layout rule placed the banks ("none" when nothing was rearranged), so that a user
     // with an odd file can tell how it was read.
     std::string rule = "none";
+    // The four banks were placed by their position in the file, not found by signature, so
+    // a signature search of the image cannot tell where they are: their slots say it.
+    bool banksByPosition = false;
     // When rearranged: the file bytes each rule copied, in the order written (a later run
     // overwrites an earlier one), so that a change in the image can be carried back to the
     // file.

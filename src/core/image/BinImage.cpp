@@ -60,6 +60,7 @@ BinImage BinImage::fromFileBytes(std::span<const std::uint8_t> file, const fs::p
     NormalizedImage normalized = NormalizeBanks(file);
     if (normalized.rearranged) {
         image.m_rearranged = true;
+        image.m_banksByPosition = normalized.banksByPosition;
         image.m_imageLength = normalized.imageLength;
         image.m_filledLength = filledEnd(normalized);
         image.m_working = std::move(normalized.image);

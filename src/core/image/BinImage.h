@@ -44,6 +44,8 @@ public:
     // When not, the image is the file as read and definition addresses may not line up:
     // the editor says "banks not recognised: the file is shown as read".
     bool banksRecognised() const { return m_rearranged; }
+    // Four banks placed in their slots by position (NormalizedImage::banksByPosition).
+    bool banksPlacedByPosition() const { return m_banksByPosition; }
 
     const std::filesystem::path& binPath() const { return m_binPath; }
     void setBinPath(std::filesystem::path path) { m_binPath = std::move(path); }
@@ -67,6 +69,7 @@ private:
     std::uint32_t m_imageLength = 0;
     std::uint32_t m_filledLength = 0;
     bool m_rearranged = false;
+    bool m_banksByPosition = false;
     std::filesystem::path m_binPath;
     std::string m_defPath = "0";
 };
