@@ -126,8 +126,9 @@ TEST_F(CliDatalogTest, CableGoingQuietEndsTheLogWithAMessage) {
     const CliRun run = cli({"log", "--pids", kFordPid, "--out", path("run.csv")});
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_EQ(run.err,
-              "calvane-cli: The cable on COM1 stopped answering (no value for \"LOAD\"): the log "
-              "was stopped after 1 samples.\n");
+              "calvane-cli: The cable on COM1 (" + path("port1") +
+                  ") stopped answering (no value for \"LOAD\"): the log was stopped after 1 "
+                  "samples.\n");
     EXPECT_EQ(sampleValues(run.out), std::vector<std::string>{kValues});
     // What came before is kept.
     EXPECT_EQ(linesOf(fileText(dir / "run.csv")).size(), 2u);

@@ -142,7 +142,7 @@ Status runLog(TDatalog& cable, DataLog& log, DeviceClock& clock, const AfterPara
                 return Status::failure(strprintf(
                     "The cable on %s stopped answering (no value for \"%s\"): the log was "
                     "stopped after %d samples.",
-                    cable.portName().c_str(), record.name.c_str(), log.samples()));
+                    cable.portLabel().c_str(), record.name.c_str(), log.samples()));
             }
             log.put(i, formatValue(record, engineeringValue(record, *raw)));
             if (after && after(log)) {

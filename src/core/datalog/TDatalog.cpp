@@ -89,6 +89,7 @@ bool TDatalog::tryPort(int portIndex, int baud) {
             m_link->setFormat(kSerialCableSpeed);
     }
     m_portName = calvane::portName(portIndex);
+    m_portLabel = calvane::portLabel(portIndex, m_link->deviceName());
     get_serial_number();
     return true;
 }

@@ -75,6 +75,8 @@ public:
     const std::string& firmwareVersion() const { return m_firmwareVersion; }
     const std::string& modelNumber() const { return m_modelNumber; }
     const std::string& portName() const { return m_portName; }
+    // The port as failure messages name it: "COM1 (/dev/ttyUSB0)".
+    const std::string& portLabel() const { return m_portLabel; }
     int portIndex() const { return m_portIndex; }
     int protocol() const { return m_protocol; }
     int speed() const { return m_speed; }
@@ -100,6 +102,7 @@ private:
     bool m_serialCable = false;
     bool m_open = false;
     std::string m_portName;
+    std::string m_portLabel;
     int m_portIndex = 0;
     int m_protocol = 0;
     int m_speed = 0;
