@@ -188,6 +188,8 @@ private slots:
     void hexEditorBrowse();
 
     void realStoreRoundTrip();
+    void updateServerNote_data();
+    void updateServerNote();
 
 private:
     QTemporaryDir m_ports;
@@ -886,6 +888,36 @@ void SetupWindowTest::realStoreRoundTrip() {
             expected = "0";
         QCOMPARE(fieldText(again, d.field), expected);
     }
+}
+
+// The User page shows the update server; a plain ftp:// one is said to send the password
+// unprotected, a protected one is not.
+void SetupWindowTest::updateServerNote_data() {
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ftp") << "ftp://updates.example.com/"
+                         << "Update server: ftp://updates.example.com/\nA plain ftp:// server "
+                            "sends the update password unprotected: use ftps:// where the server "
+                            "offers it.";
+    QTest::newRow("ftps") << "ftps://updates.example.com/"
+                          << "Update server: ftps://updates.example.com/";
+    QTest::newRow("none") << ""
+                          << "Update server: none set";
+}
+
+void SetupWindowTest::updateServerNote() {
+    QFETCH(QString, server);
+    QFETCH(QString, shown);
+    MemorySettingsStore store;
+    if (!server.isEmpty())
+        QVERIFY(
+            store.write(SettingsKey::Main, "Configuration", "UpdateServer", server.toStdString()));
+    Fixture f(store);
+    SetupWindow window(f.context);
+    auto* note = window.findChild<QLabel*>(QStringLiteral("update_server_note"));
+    QVERIFY(note);
+    QCOMPARE(note->text(), shown);
+    QCOMPARE(note->parentWidget()->objectName(), QStringLiteral("user_page"));
 }
 
 QTEST_MAIN(SetupWindowTest)

@@ -3,6 +3,7 @@
 #include "ColorText.h"
 #include "gui/AppContext.h"
 #include "platform/PortResolver.h"
+#include "update/UpdateServerNote.h"
 #include "util/Format.h"
 
 #include <QCheckBox>
@@ -204,7 +205,11 @@ void SetupWindow::buildUserPage(QWidget* page) {
     grid->addWidget(buddyLabel(QStringLiteral("Max History Files"), m_maxHist, page), 1, 0);
     grid->addWidget(m_maxHist, 1, 1, Qt::AlignLeft);
     grid->addWidget(m_viewChanges, 2, 0, 1, 3);
-    grid->setRowStretch(3, 1);
+    m_updateServerNote = new QLabel(page);
+    m_updateServerNote->setObjectName(QStringLiteral("update_server_note"));
+    m_updateServerNote->setWordWrap(true);
+    grid->addWidget(m_updateServerNote, 3, 0, 1, 3);
+    grid->setRowStretch(4, 1);
 }
 
 void SetupWindow::addColorRow(QGroupBox* group, int row, const QString& caption,
@@ -335,6 +340,19 @@ void SetupWindow::showValues(const SetupValues& v) {
     m_tableLevel[4]->setText(qs(v.tablel5));
     m_user1->setText(qs(v.user1_label));
     m_user2->setText(qs(v.user2_label));
+    showUpdateServer();
+}
+
+// The server is set with `calvane-cli settings set UpdateServer URL`; shown here with what a
+// plain address means for the password.
+void SetupWindow::showUpdateServer() {
+    const std::string server =
+        m_context.settings.readText(SettingsKey::Main, kConfigurationSection, "UpdateServer");
+    QString text = QStringLiteral("Update server: ") +
+                   (server.empty() ? QStringLiteral("none set") : QString::fromStdString(server));
+    if (const std::string note = updateServerNote(server); !note.empty())
+        text += QLatin1Char('\n') + QString::fromStdString(note);
+    m_updateServerNote->setText(text);
 }
 
 void SetupWindow::fillPortLists() {

@@ -44,6 +44,7 @@ private:
                      QLabel*& label, const char* labelName);
 
     void showValues(const SetupValues& values);
+    void showUpdateServer();
     void fillPortLists();
 
     void okClicked();
@@ -66,6 +67,7 @@ private:
     QLabel* m_tableLevel[5] = {};
     QLabel* m_user1 = nullptr;
     QLabel* m_user2 = nullptr;
+    QLabel* m_updateServerNote = nullptr;
     QComboBox* m_zelt1Port = nullptr;
     QLineEdit* m_writeDelay = nullptr;
     QLineEdit* m_readDelay = nullptr;
