@@ -1,6 +1,7 @@
 // Runs `calvane-cli checksum` as a user would: the state of real and synthetic bins, and the
 // corrected bin that --fix writes.
 
+#include "../core/support/ByteDifferences.h"
 #include "../core/support/SyntheticBin.h"
 #include "support/CliRunner.h"
 
@@ -28,6 +29,11 @@ Bytes eecIvBin() {
     const std::uint16_t word = static_cast<std::uint16_t>(bin[0x0A] | (bin[0x0B] << 8));
     putWord(bin, 0x0A, static_cast<std::uint16_t>(word - sumWords(bin, 0x8000)));
     return bin;
+}
+
+// A 16-bit value raised by 0x0101, so that both bytes of the correction word must follow.
+void raiseWord(Bytes& bytes, std::size_t at) {
+    putWord(bytes, at, static_cast<std::uint16_t>((bytes[at] | (bytes[at + 1] << 8)) + 0x0101));
 }
 
 class ChecksumCli : public test::CliFolderTest {
@@ -102,8 +108,7 @@ TEST_F(ChecksumCli, PrintsTheStateOfSyntheticBins) {
 TEST_F(ChecksumCli, FixWritesTheBinWithOnlyTheCorrectionWordChanged) {
     Bytes edited = eecIvBin();
     // A 16-bit value raised by 0x0101, so that both bytes of the correction word follow.
-    putWord(edited, 0x5000,
-            static_cast<std::uint16_t>((edited[0x5000] | (edited[0x5001] << 8)) + 0x0101));
+    raiseWord(edited, 0x5000);
     write("edited.bin", edited);
 
     const test::CliRun run =
@@ -113,11 +118,7 @@ TEST_F(ChecksumCli, FixWritesTheBinWithOnlyTheCorrectionWordChanged) {
                        "state: checksum OK (2000\u20139FFF)\n");
     const Bytes fixed = test::readBytes(dir / "fixed.bin");
     ASSERT_EQ(fixed.size(), edited.size());
-    std::vector<std::size_t> changed;
-    for (std::size_t i = 0; i < fixed.size(); ++i)
-        if (fixed[i] != edited[i])
-            changed.push_back(i);
-    EXPECT_EQ(changed, (std::vector<std::size_t>{0x0A, 0x0B}));
+    EXPECT_EQ(test::differences(edited, fixed), (std::set<std::size_t>{0x0A, 0x0B}));
     EXPECT_EQ(sumWords(fixed, 0x8000), 0);
     EXPECT_NE(cli({"checksum", "fixed.bin"}).out.find("state: checksum OK (2000\u20139FFF)"),
               std::string::npos);
@@ -131,8 +132,7 @@ TEST_F(ChecksumCli, FixOfAnAustralianBinChangesBank1sCorrectionWordInTheFile) {
         GTEST_SKIP() << real << " not available";
     Bytes edited = test::readBytes(real);
     // Bank 1 CPU 0x26DC raised by 0x0101, so that both bytes of the correction word follow.
-    putWord(edited, 0x126DC,
-            static_cast<std::uint16_t>((edited[0x126DC] | (edited[0x126DD] << 8)) + 0x0101));
+    raiseWord(edited, 0x126DC);
     write("edited.bin", edited);
     EXPECT_NE(cli({"checksum", "edited.bin"}).out.find("checksum not recognised"),
               std::string::npos);
@@ -143,11 +143,7 @@ TEST_F(ChecksumCli, FixOfAnAustralianBinChangesBank1sCorrectionWordInTheFile) {
     EXPECT_NE(run.out.find("state: checksum OK (banks 8,1,0,9 AU)"), std::string::npos);
     const Bytes fixed = test::readBytes(dir / "fixed.bin");
     ASSERT_EQ(fixed.size(), edited.size());
-    std::vector<std::size_t> changed;
-    for (std::size_t i = 0; i < fixed.size(); ++i)
-        if (fixed[i] != edited[i])
-            changed.push_back(i);
-    EXPECT_EQ(changed, (std::vector<std::size_t>{0x12004, 0x12005}));
+    EXPECT_EQ(test::differences(edited, fixed), (std::set<std::size_t>{0x12004, 0x12005}));
     EXPECT_NE(cli({"checksum", "fixed.bin"}).out.find("rule: EEC-V AU\n"), std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -97,6 +98,26 @@ std::uint8_t fileByte(const Bytes& file, std::size_t offset) {
             return ::testing::AssertionFailure() << std::hex << "image[0x" << i << "] = 0x"
                                                  << int(image[i]) << ", expected 0x" << int(value);
     return ::testing::AssertionSuccess();
+}
+
+// A file of 64 KB blocks of banks 0, 1, 8, 9 (each bank at block offset 0x2000), in the slot
+// layout: banks 8, 1, 0, 9.
+void expectBanksOf64kBlocksInSlots(const Bytes& image, const Bytes& file) {
+    EXPECT_TRUE(regionIs(image, 0x00000, file, 0x22000, 0xE000));
+    EXPECT_TRUE(regionIs(image, 0x0E000, file, 0x12000, 0xE000));
+    EXPECT_TRUE(regionIs(image, 0x1C000, file, 0x02000, 0xE000));
+    EXPECT_TRUE(regionIs(image, 0x2A000, file, 0x32000, 0xE000));
+}
+
+// Bank 8 at CPU 0x2060 (image 0x60): eight calibration levels and one calibration, then the
+// eight calibration pointers.
+void expectCalibrationPointers(const Bytes& image, const std::array<std::uint16_t, 8>& pointers) {
+    EXPECT_EQ(image[0x60], 0x08);
+    EXPECT_EQ(image[0x61], 0x01);
+    for (std::size_t i = 0; i < pointers.size(); ++i) {
+        const std::size_t at = 0x62 + 2 * i;
+        EXPECT_EQ(image[at] | (image[at + 1] << 8), pointers[i]) << i;
+    }
 }
 
 using test::TempDir;
@@ -669,10 +690,7 @@ TEST(BankLayoutNormalize, FourBlocksOfBanks0_1_8_9ByPosition) {
     const NormalizedImage result = NormalizeBanks(file);
     expectImageShape(result, file, kFourBankLength);
     EXPECT_EQ(result.rule, "64 KB blocks of banks 0, 1, 8, 9");
-    EXPECT_TRUE(regionIs(result.image, 0x00000, file, 0x22000, 0xE000));
-    EXPECT_TRUE(regionIs(result.image, 0x0E000, file, 0x12000, 0xE000));
-    EXPECT_TRUE(regionIs(result.image, 0x1C000, file, 0x02000, 0xE000));
-    EXPECT_TRUE(regionIs(result.image, 0x2A000, file, 0x32000, 0xE000));
+    expectBanksOf64kBlocksInSlots(result.image, file);
     // The bank-1 head at 0x12000 is where a fix of the image goes back to.
     EXPECT_EQ(fileOffsetOf(result, file.size(), 0xE004), 0x12004u);
 }
@@ -804,20 +822,11 @@ TEST(BankLayoutRealImage, CBR2FourBanks) {
     const NormalizedImage result = NormalizeBanks(file);
     ASSERT_TRUE(result.rearranged);
     ASSERT_EQ(result.imageLength, kFourBankLength);
-    EXPECT_TRUE(regionIs(result.image, 0x00000, file, 0x22000, 0xE000));
-    EXPECT_TRUE(regionIs(result.image, 0x0E000, file, 0x12000, 0xE000));
-    EXPECT_TRUE(regionIs(result.image, 0x1C000, file, 0x02000, 0xE000));
-    EXPECT_TRUE(regionIs(result.image, 0x2A000, file, 0x32000, 0xE000));
+    expectBanksOf64kBlocksInSlots(result.image, file);
 
     // Bank 8 at CPU 0x2060: levels and calibrations, then eight pointers into bank 1.
-    EXPECT_EQ(result.image[0x60], 0x08);
-    EXPECT_EQ(result.image[0x61], 0x01);
-    const std::uint16_t pointers[] = {0x2060, 0x2444, 0x26E6, 0x3896,
-                                      0x44AA, 0x536C, 0x593A, 0x75C8};
-    for (std::size_t i = 0; i < 8; ++i) {
-        const std::size_t at = 0x62 + 2 * i;
-        EXPECT_EQ(result.image[at] | (result.image[at + 1] << 8), pointers[i]) << i;
-    }
+    expectCalibrationPointers(result.image,
+                              {0x2060, 0x2444, 0x26E6, 0x3896, 0x44AA, 0x536C, 0x593A, 0x75C8});
 }
 
 // Every stock bin and bundled example keeps the layout it had before the position rule
@@ -874,19 +883,9 @@ TEST(BankLayoutRealImage, NGIC9FourBlocksByPosition) {
     ASSERT_TRUE(result.rearranged);
     EXPECT_EQ(result.rule, "64 KB blocks of banks 0, 1, 8, 9");
     ASSERT_EQ(result.imageLength, kFourBankLength);
-    EXPECT_TRUE(regionIs(result.image, 0x00000, file, 0x22000, 0xE000));
-    EXPECT_TRUE(regionIs(result.image, 0x0E000, file, 0x12000, 0xE000));
-    EXPECT_TRUE(regionIs(result.image, 0x1C000, file, 0x02000, 0xE000));
-    EXPECT_TRUE(regionIs(result.image, 0x2A000, file, 0x32000, 0xE000));
-    // Bank 8 at CPU 0x2060: levels and calibrations, then the calibration pointers.
-    EXPECT_EQ(result.image[0x60], 0x08);
-    EXPECT_EQ(result.image[0x61], 0x01);
-    const std::uint16_t pointers[] = {0x2060, 0x26DC, 0x3518, 0x497E,
-                                      0x5178, 0x58CA, 0x5D2C, 0x7ED6};
-    for (std::size_t i = 0; i < 8; ++i) {
-        const std::size_t at = 0x62 + 2 * i;
-        EXPECT_EQ(result.image[at] | (result.image[at + 1] << 8), pointers[i]) << i;
-    }
+    expectBanksOf64kBlocksInSlots(result.image, file);
+    expectCalibrationPointers(result.image,
+                              {0x2060, 0x26DC, 0x3518, 0x497E, 0x5178, 0x58CA, 0x5D2C, 0x7ED6});
 }
 
 } // namespace
