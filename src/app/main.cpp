@@ -1,47 +1,83 @@
-// The editor: splash, then the long-lived windows in their order, then the message loop.
+// The editor: --help and --version answered without a display; else the main window at once,
+// the splash over it, and the message loop. The tool windows are made when first needed.
 
 #include "about/AboutBox.h"
 #include "about/SplashWindow.h"
-#include "datalog/DatalogWindow.h"
-#include "explorer/ExplorerWindow.h"
+#include "app/EditorCommandLine.h"
 #include "gui/AppContext.h"
-#include "maf/MafEditorWindow.h"
 #include "main/MainWindow.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtClipboard.h"
 #include "platform/QtDialogs.h"
 #include "platform/QtLauncher.h"
 #include "platform/QtSettingsStore.h"
-#include "setup/SetupWindow.h"
 #include "updater/InterruptedUpdate.h"
 #include "updater/OpenSslVerifier.h"
 #include "updater/RunningProgram.h"
+#include "updater/UpdateBuild.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QScreen>
-#include <QStringList>
 
 #include <clocale>
+#include <iostream>
+#include <optional>
+
+namespace {
+
+using calvane::EditorCommandLine;
+
+EditorCommandLine parse(const QStringList& arguments) {
+    std::vector<std::string> words;
+    for (const QString& argument : arguments.mid(1))
+        words.push_back(argument.toStdString());
+    return calvane::parseEditorCommandLine(words);
+}
+
+// The answer to --help, --version or a wrong option; nothing when the editor is to start.
+std::optional<int> answerWithoutWindows(const EditorCommandLine& line) {
+    switch (line.action) {
+    case EditorCommandLine::Action::Help:
+        std::cout << calvane::editorUsage();
+        return 0;
+    case EditorCommandLine::Action::Version:
+        std::cout << "calvane " << calvane::installedVersion() << '\n';
+        return 0;
+    case EditorCommandLine::Action::Usage:
+        std::cerr << "calvane: unknown option " << line.unknownOption << "\n\n"
+                  << calvane::editorUsage();
+        return 2;
+    case EditorCommandLine::Action::Run:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace calvane;
+    // Before QApplication, which needs a display: only --help and --version are answered
+    // here, since Qt's own options (-platform ...) are still among the words.
+    QStringList rawArguments;
+    for (int k = 0; k < argc; ++k)
+        rawArguments << QString::fromLocal8Bit(argv[k]);
+    const EditorCommandLine early = parse(rawArguments);
+    if (early.action == EditorCommandLine::Action::Help ||
+        early.action == EditorCommandLine::Action::Version)
+        return *answerWithoutWindows(early);
+
     QApplication app(argc, argv);
     // Numbers in files and grids use a decimal point whatever the user's locale says.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("calvanev3"));
     QApplication::setOrganizationName(QStringLiteral("Marrowick"));
-
-    QStringList bins;
-    bool splash = true;
-    for (const QString& arg : app.arguments().mid(1)) {
-        if (arg == QLatin1String("--no-splash"))
-            splash = false;
-        else
-            bins << QFileInfo(arg).absoluteFilePath();
-    }
+    const EditorCommandLine line = parse(app.arguments());
+    if (const auto answered = answerWithoutWindows(line))
+        return *answered;
 
     ProgramFolder folder = ProgramFolder::resolve();
     if (!folder.prepare())
@@ -57,13 +93,6 @@ int main(int argc, char** argv) {
             QMessageBox::information(nullptr, QStringLiteral("Calvane"),
                                      QString::fromStdString(*mended));
 
-    if (splash) {
-        SplashWindow splashWindow;
-        splashWindow.show();
-        while (!splashWindow.isDone())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-
     QtSettingsStore store;
     QtDialogs dialogs;
     QtLauncher launcher;
@@ -71,28 +100,17 @@ int main(int argc, char** argv) {
     AppContext context(folder, store, dialogs, launcher, clipboard);
 
     MainWindow mainWindow(context);
-    // Made hidden at start-up and never shown; the data editors open editors of their own.
-    MafEditorWindow mafEditor(context, &mainWindow);
     AboutBox about(context, &mainWindow);
-    SetupWindow setup(context);
-    // The Binary Explorer that every hex editor's Ctrl + click reaches: made now, shown then.
-    ExplorerWindow explorer(context, [&mainWindow] { return mainWindow.openDefinitionEditor(); });
-    mainWindow.setSharedExplorer(&explorer);
-    // Made hidden and never shown by the menus; CALVANE_SHOW_DATALOG=1 shows it (a developer
-    // aid while "Datalogging" stays disabled).
-    DatalogWindow datalog(context, &mainWindow);
-    mainWindow.setDatalogWindow(&datalog);
-    mainWindow.setHistoryLengthSource([&setup] { return setup.maxHistory(); });
     mainWindow.setAboutHandler([&about] { about.exec(); });
     // Without a window manager (a bare X server) maximising does nothing: fill the screen.
     mainWindow.setGeometry(mainWindow.screen()->availableGeometry());
     mainWindow.showMaximized();
+    if (line.splash)
+        showSplashOver(mainWindow);
     // The ports are searched once the event loop runs, so start-up goes on meanwhile.
     mainWindow.searchDevicesAtStartup();
-    if (qEnvironmentVariableIntValue("CALVANE_SHOW_DATALOG") == 1)
-        datalog.show();
 
-    for (const QString& bin : bins)
-        mainWindow.openFromCommandLine(bin);
+    for (const std::string& bin : line.bins)
+        mainWindow.openFromCommandLine(QFileInfo(QString::fromStdString(bin)).absoluteFilePath());
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 #include "gui/about/AboutBox.h"
 #include "gui/about/SplashWindow.h"
 #include "gui/about/SystemInfo.h"
+#include "gui/main/MainWindow.h"
 #include "platform/ProgramFolder.h"
 #include "settings/MemorySettingsStore.h"
 #include "support/FakeServices.h"
@@ -9,7 +10,9 @@
 #include <QDate>
 #include <QFrame>
 #include <QLabel>
+#include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -62,6 +65,8 @@ class AboutTest : public QObject {
 private slots:
     void splashWindowLooks();
     void splashTimerFinishesIt();
+    void splashShowsOverAUsableMainWindow_data();
+    void splashShowsOverAUsableMainWindow();
 
     void aboutBoxCaptionHasBuildDateAndTime();
     void aboutBoxLayout();
@@ -121,6 +126,40 @@ void AboutTest::splashTimerFinishesIt() {
     QVERIFY(splash.isDone());
     QVERIFY(!splash.isVisible());
     QCOMPARE(finished.count(), 1);
+}
+
+void AboutTest::splashShowsOverAUsableMainWindow_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("key press") << true;
+    QTest::newRow("mouse click") << false;
+}
+
+// Start-up shows the main window first and the splash over it; the first key or click in the
+// program closes the splash long before its timer would.
+void AboutTest::splashShowsOverAUsableMainWindow() {
+    QFETCH(bool, byKey);
+    Fixture f;
+    MainWindow main(f.context);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QPointer<SplashWindow> splash = showSplashOver(main);
+    QVERIFY(QTest::qWaitForWindowExposed(splash));
+    QVERIFY(splash->isWindow());
+    QVERIFY(main.isVisible());
+    QSignalSpy finished(splash.data(), &SplashWindow::finished);
+    // Painting and other events of the first moments leave it in place.
+    QTest::qWait(50);
+    QVERIFY(splash && splash->isVisible());
+    QVERIFY(splash->findChild<QTimer*>("splash_timer")->isActive());
+
+    if (byKey)
+        QTest::keyClick(&main, Qt::Key_Escape);
+    else
+        QTest::mouseClick(main.mdiArea()->viewport(), Qt::LeftButton);
+    QCOMPARE(finished.count(), 1);
+    // Closed and deleted: it belongs to nobody once gone.
+    QTRY_VERIFY(splash.isNull());
+    QVERIFY(main.isVisible());
 }
 
 void AboutTest::aboutBoxCaptionHasBuildDateAndTime() {

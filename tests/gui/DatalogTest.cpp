@@ -193,12 +193,12 @@ private slots:
         QVERIFY(w.findChild<QAction*>("startlog")->isEnabled());
         QVERIFY(!w.findChild<QAction*>("stoplog")->isEnabled());
 
-        // The main menu's "Datalogging" stays disabled.
+        // The main menu's "Datalogging" is where a person finds the window.
         MainWindow main(bench.app.context);
         QAction* item = test::menuAction(&main, "Hardware", "Datalogging1");
         QVERIFY(item);
         QCOMPARE(item->text(), QStringLiteral("Datalogging"));
-        QVERIFY(!item->isEnabled());
+        QVERIFY(item->isEnabled());
     }
 
     void connectFillsTheStatusPage_data() {

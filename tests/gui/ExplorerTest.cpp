@@ -165,13 +165,9 @@ private:
     // The example bin opened in a data editor, its tag `tag` selected in the tree and the
     // explorer opened from the tag popup.
     ExplorerWindow* openFromTag(const QString& tag, const Bytes& onDisk = {}) {
-        DataEditorWindow* editor = m_editors->open(kBin, onDisk);
+        DataEditorWindow* editor = m_editors->openAtTag(kBin, tag, onDisk);
         if (!editor)
             return nullptr;
-        const auto items = editor->tree()->findItems(tag, Qt::MatchExactly | Qt::MatchRecursive);
-        if (items.isEmpty())
-            return nullptr;
-        editor->tree()->setCurrentItem(items.first());
         if (!test::chooseFromTagPopup(editor, QStringLiteral("Open Address in Binary Explorer")))
             return nullptr;
         auto* explorer = editor->findChild<ExplorerWindow*>();

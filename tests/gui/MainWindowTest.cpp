@@ -573,9 +573,8 @@ private slots:
         QVERIFY(exchange);
         QCOMPARE(exchange->statusTip(),
                  QStringLiteral("Use this to change edit mode from FORD to GM"));
-        QVERIFY(!m_window->findChild<QAction*>("Explorer1")->isEnabled());
-        QVERIFY(!m_window->findChild<QAction*>("Setup1")->isEnabled());
-        QVERIFY(!m_window->findChild<QAction*>("Datalogging1")->isEnabled());
+        for (const char* item : {"Explorer1", "HexEditor1", "Setup1", "Datalogging1"})
+            QVERIFY2(m_window->findChild<QAction*>(item)->isEnabled(), item);
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Calvane v3.0"));
     }
 

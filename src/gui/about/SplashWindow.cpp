@@ -3,6 +3,8 @@
 #include "CalvanePicture.h"
 #include "ScreenCentre.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 
@@ -36,16 +38,47 @@ SplashWindow::SplashWindow(QWidget* parent)
     m_timer->setObjectName(QStringLiteral("splash_timer"));
     m_timer->setSingleShot(true);
     m_timer->setInterval(kDisplayMs);
-    connect(m_timer, &QTimer::timeout, this, &SplashWindow::timerFired);
+    connect(m_timer, &QTimer::timeout, this, &SplashWindow::finish);
     m_timer->start();
 
     centreOnScreen(this);
 }
 
-void SplashWindow::timerFired() {
+void SplashWindow::closeOnFirstInput() {
+    qApp->installEventFilter(this);
+}
+
+bool SplashWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::KeyPress:
+        // The click or key still reaches its window: the user meant the program, not this.
+        finish();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SplashWindow::finish() {
+    if (m_done)
+        return;
     m_done = true;
+    m_timer->stop();
+    qApp->removeEventFilter(this);
     close();
     emit finished();
+}
+
+SplashWindow* showSplashOver(QWidget& mainWindow) {
+    auto* splash = new SplashWindow(&mainWindow);
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->closeOnFirstInput();
+    splash->show();
+    splash->raise();
+    return splash;
 }
 
 } // namespace calvane

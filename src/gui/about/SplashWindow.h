@@ -7,7 +7,8 @@ class QTimer;
 
 namespace calvane {
 
-// Shown once at start-up; start-up waits for isDone() before creating anything else.
+// Shown once at start-up over the main window, which is usable meanwhile: it closes when its
+// timer fires or at the first mouse click or key press anywhere in the program.
 class SplashWindow : public QWidget {
     Q_OBJECT
 
@@ -17,12 +18,17 @@ public:
     explicit SplashWindow(QWidget* parent = nullptr);
 
     bool isDone() const { return m_done; }
+    // From now on the first click or key press anywhere in the application closes it.
+    void closeOnFirstInput();
 
 signals:
     void finished();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    void timerFired();
+    void finish();
 
     QLabel* m_picture = nullptr;
     QLabel* m_caption = nullptr;
@@ -31,5 +37,8 @@ private:
 };
 
 using TAboutBox1 = SplashWindow;
+
+// Start-up: the splash over `mainWindow` (shown already), owned by it and gone once it closes.
+SplashWindow* showSplashOver(QWidget& mainWindow);
 
 } // namespace calvane

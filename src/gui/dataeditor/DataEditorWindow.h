@@ -41,6 +41,7 @@ class DefinitionEditorWindow;
 class DeviceContext;
 class DeviceMessageWindow;
 class EditorHost;
+class ExplorerWindow;
 class GridView;
 class TagGraphs;
 class TextGridModel;
@@ -69,6 +70,9 @@ public:
 
     // Shows a tag by name in the grid, as selecting it in the tree does.
     void showTag(const QString& name);
+    // The image as held and the selected tag's address, shape and types, shown and loaded in
+    // a Binary Explorer (DataEditorExplorer.cpp).
+    void showInExplorer(ExplorerWindow& explorer);
     // Enter in the grid: the grid is stored into the image and shown again.
     void storeGrid();
     enum class Command {

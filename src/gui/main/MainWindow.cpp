@@ -1,11 +1,14 @@
 #include "MainWindow.h"
 
 #include "dataeditor/DataEditorWindow.h"
+#include "datalog/DatalogWindow.h"
 #include "defeditor/DefinitionEditorWindow.h"
 #include "devices/AttachedDevicesWindow.h"
+#include "explorer/ExplorerWindow.h"
 #include "gui/AppContext.h"
 #include "hexeditor/HexEditorShared.h"
 #include "hexeditor/HexEditorWindow.h"
+#include "setup/SetupWindow.h"
 #include "update/UpdateRunner.h"
 
 #include "app/DefinitionFinder.h"
@@ -86,16 +89,13 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     LoadHistory();
 }
 
-void MainWindow::setHistoryLengthSource(std::function<int()> source) {
-    m_historyLength = std::move(source);
-}
-
 void MainWindow::setAboutHandler(std::function<void()> handler) {
     m_about = std::move(handler);
 }
 
 int MainWindow::historyLength() const {
-    return m_historyLength ? m_historyLength() : m_context.settings.numHistoryFiles();
+    // The Setup window's box once it exists; until then it would show the stored value.
+    return m_setup ? m_setup->maxHistory() : m_context.settings.numHistoryFiles();
 }
 
 QString MainWindow::linkListFile() const {
@@ -127,8 +127,12 @@ void MainWindow::buildMenus() {
     m_saveAs = addAction(m_fileMenu, QStringLiteral("Save &As..."), "SaveAs1",
                          tr("Save the active bin under a new name"), [this] { saveActiveAs(); });
     m_fileMenu->addSeparator();
-    QAction* setup = addAction(m_fileMenu, QStringLiteral("Setup"), "Setup1", tr("Settings"));
-    setup->setEnabled(false);
+    addAction(m_fileMenu, QStringLiteral("Setup"), "Setup1", tr("Settings"), [this] {
+        SetupWindow* setup = setupWindow();
+        setup->show();
+        setup->raise();
+        setup->activateWindow();
+    });
     m_fileMenu->addSeparator();
     QAction* exit = addAction(m_fileMenu, QStringLiteral("E&xit"), "Exit1", tr("Quit Calvane"),
                               [this] { close(); });
@@ -186,12 +190,10 @@ void MainWindow::buildMenus() {
               tr("Link a bin to a definition file"), [this] { openDefinitionEditor(); });
     addAction(m_binaryMenu, QStringLiteral("Build Definition File"), "BuildDefinitionFile1",
               tr("Edit definition files and links"), [this] { openDefinitionEditor(); });
-    QAction* explorer =
-        addAction(m_binaryMenu, QStringLiteral("Explorer"), "Explorer1", tr("Binary Explorer"));
-    explorer->setEnabled(false);
-    QAction* hex =
-        addAction(m_binaryMenu, QStringLiteral("Hex Editor"), "HexEditor1", tr("Hex editor"));
-    hex->setEnabled(false);
+    addAction(m_binaryMenu, QStringLiteral("Explorer"), "Explorer1",
+              tr("Binary Explorer on the active bin"), [this] { showExplorer(); });
+    addAction(m_binaryMenu, QStringLiteral("Hex Editor"), "HexEditor1",
+              tr("Hex editor on the active bin"), [this] { showHexEditor(); });
     addAction(m_binaryMenu, QStringLiteral("Exchange Format (Reverse MSB and LSB)"),
               "SwapLSBtoMSBieIntelToMotorolaFormat1",
               QStringLiteral("Use this to change edit mode from FORD to GM"),
@@ -200,9 +202,13 @@ void MainWindow::buildMenus() {
 
     QMenu* hardware = menuBar()->addMenu(QStringLiteral("Hardware"));
     hardware->setObjectName(QStringLiteral("Hardware1"));
-    QAction* datalog = addAction(hardware, QStringLiteral("Datalogging"), "Datalogging1",
-                                 tr("OBD-II datalogging"));
-    datalog->setEnabled(false);
+    addAction(hardware, QStringLiteral("Datalogging"), "Datalogging1", tr("OBD-II datalogging"),
+              [this] {
+                  DatalogWindow* datalog = datalogWindow();
+                  datalog->show();
+                  datalog->raise();
+                  datalog->activateWindow();
+              });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("Help1"));
@@ -664,6 +670,75 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         if (editor)
             editor->close();
     event->accept();
+}
+
+// ---- tool windows ------------------------------------------------------------------------
+
+SetupWindow* MainWindow::setupWindow() {
+    if (!m_setup)
+        m_setup = new SetupWindow(m_context, this);
+    return m_setup;
+}
+
+DatalogWindow* MainWindow::datalogWindow() {
+    if (!m_datalog)
+        m_datalog = new DatalogWindow(m_context, this);
+    return m_datalog;
+}
+
+void MainWindow::setSharedExplorer(ExplorerWindow* explorer) {
+    m_sharedExplorer = explorer;
+}
+
+ExplorerWindow* MainWindow::sharedExplorer() {
+    if (!m_sharedExplorer)
+        m_sharedExplorer = new ExplorerWindow(
+            m_context, [this] { return openDefinitionEditor(); }, this);
+    return m_sharedExplorer;
+}
+
+DataEditorWindow* MainWindow::activeDataEditor() const {
+    // The current window, which stays current while a menu of this window is open.
+    QMdiSubWindow* sub = m_mdi->currentSubWindow();
+    return sub ? qobject_cast<DataEditorWindow*>(sub->widget()) : nullptr;
+}
+
+QString MainWindow::askForBin(const QString& title) {
+    return m_context.dialogs.openFile(this, title,
+                                      QStringLiteral("Binary Files|*.BIN|All Files|*.*"),
+                                      m_context.folder.bins(), QString());
+}
+
+void MainWindow::showExplorer() {
+    ExplorerWindow* explorer = sharedExplorer();
+    if (DataEditorWindow* editor = activeDataEditor()) {
+        editor->showInExplorer(*explorer);
+    } else {
+        const QString path = askForBin(tr("Binary Explorer"));
+        if (path.isEmpty())
+            return;
+        auto bytes = readFileBytes(toPath(path));
+        if (!bytes) {
+            m_context.dialogs.message(this, tr("Binary Explorer"), toQString(bytes.message()));
+            return;
+        }
+        explorer->setImage(path, std::move(*bytes));
+        explorer->setTag(QString(), QString());
+        explorer->show();
+        explorer->load();
+    }
+    explorer->raise();
+    explorer->activateWindow();
+}
+
+void MainWindow::showHexEditor() {
+    if (DataEditorWindow* editor = activeDataEditor()) {
+        CreateMDIBinaryChild(editor->binPath());
+        return;
+    }
+    const QString path = askForBin(tr("Hex Editor"));
+    if (!path.isEmpty())
+        CreateMDIBinaryChild(path);
 }
 
 AttachedDevicesWindow* MainWindow::showAttachedDevices() {

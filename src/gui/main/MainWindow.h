@@ -24,6 +24,7 @@ class DataEditorWindow;
 class DefinitionEditorWindow;
 class DefLinkList;
 class ExplorerWindow;
+class SetupWindow;
 
 // The MDI frame: menus, tool bar, recent files, and opening bins into data editors.
 class HexEditorShared;
@@ -35,8 +36,6 @@ public:
     explicit MainWindow(AppContext& context, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // The history length as the Setup window holds it at the moment of use.
-    void setHistoryLengthSource(std::function<int()> source);
     void setAboutHandler(std::function<void()> handler);
     // The "ATTACHED DEVICES" window of start-up: shown over this window, it searches the
     // ports as soon as events run.
@@ -45,9 +44,16 @@ public:
     // devices are searched for when an operation first needs one. The window, or nullptr.
     AttachedDevicesWindow* searchDevicesAtStartup();
     AttachedDevicesWindow* attachedDevices() const { return m_attachedDevices; }
-    // The datalog window of start-up, made hidden: "Datalogging" stays disabled.
-    void setDatalogWindow(DatalogWindow* window) { m_datalog = window; }
-    DatalogWindow* datalogWindow() const { return m_datalog; }
+    // The long-lived tool windows, each made the first time it is needed and kept hidden
+    // between showings, so start-up does not wait for them.
+    // File > Setup; its fields are the live configuration once it exists.
+    SetupWindow* setupWindow();
+    // Hardware > Datalogging.
+    DatalogWindow* datalogWindow();
+    // Binary > Explorer and Binary > Hex Editor: on the active data editor's bin, else on a
+    // bin the user picks.
+    void showExplorer();
+    void showHexEditor();
 
     // File > Open: fromMenu selects the menu's filter text.
     void Edit3Click(bool fromMenu = true);
@@ -86,9 +92,10 @@ public:
                         const QRect& placement) override;
     // "Build Definition File" and "Link Definition File": a standalone definition editor.
     DefinitionEditorWindow* openDefinitionEditor() override;
-    // The Binary Explorer of start-up, which every hex editor's Ctrl + click reaches.
-    void setSharedExplorer(ExplorerWindow* explorer) { m_sharedExplorer = explorer; }
-    ExplorerWindow* sharedExplorer() override { return m_sharedExplorer; }
+    // The Binary Explorer that Binary > Explorer and every hex editor's Ctrl + click reach;
+    // made by this window unless one was handed in.
+    void setSharedExplorer(ExplorerWindow* explorer);
+    ExplorerWindow* sharedExplorer() override;
     HexEditorWindow* activeHexEditor() const;
     QList<HexEditorWindow*> hexEditors() const;
     void openWithDialog() override { Edit3Click(true); }
@@ -97,6 +104,7 @@ public:
     const RecentFiles& history() const { return m_history; }
     QMdiArea* mdiArea() const { return m_mdi; }
     DataEditorWindow* lastDataEditor() const { return m_lastEditor; }
+    DataEditorWindow* activeDataEditor() const;
     QList<DataEditorWindow*> dataEditors() const;
     QMenu* fileMenu() const { return m_fileMenu; }
     QMenu* binaryMenu() const { return m_binaryMenu; }
@@ -114,6 +122,8 @@ private:
     void refreshRecentMenu();
     void applyBinaryMenuVisibility();
     int historyLength() const;
+    // A bin chosen with the open dialog for a tool window; empty on Cancel.
+    QString askForBin(const QString& title);
     QString linkListFile() const;
     QAction* addAction(QMenu* menu, const QString& text, const char* objectName,
                        const QString& hint, std::function<void()> slot = {});
@@ -134,11 +144,11 @@ private:
     // Cleared by Qt when the editor goes away.
     QPointer<DataEditorWindow> m_lastEditor;
     HexEditorShared* m_hexShared = nullptr;
-    std::function<int()> m_historyLength;
     std::function<void()> m_about;
     AttachedDevicesWindow* m_attachedDevices = nullptr;
+    SetupWindow* m_setup = nullptr;
     DatalogWindow* m_datalog = nullptr;
-    ExplorerWindow* m_sharedExplorer = nullptr;
+    QPointer<ExplorerWindow> m_sharedExplorer;
 };
 
 using TMainForm = MainWindow;

@@ -123,6 +123,18 @@ public:
         main->DirectOpenVexo(path);
         return main->lastDataEditor();
     }
+    // The example bin opened as open() does, with the tag `tag` selected in its tree; null
+    // when either fails.
+    DataEditorWindow* openAtTag(const QString& bin, const QString& tag, const Bytes& onDisk = {}) {
+        DataEditorWindow* editor = open(bin, onDisk);
+        if (!editor)
+            return nullptr;
+        const auto items = editor->tree()->findItems(tag, Qt::MatchExactly | Qt::MatchRecursive);
+        if (items.isEmpty())
+            return nullptr;
+        editor->tree()->setCurrentItem(items.first());
+        return editor;
+    }
     // Opens the bin with the planted code only where the item reads it: the file changes on
     // disk after it was opened (saved by another program), so the items that read the file see
     // the change and the others the image as opened.
