@@ -1,4 +1,5 @@
 #include "CliArgs.h"
+#include "CliSettings.h"
 #include "Commands.h"
 
 #include "defs/LinkList.h"
@@ -12,7 +13,10 @@ int runLink(const Words& words) {
         throw UsageError{"link needs a subcommand: list, find, add"};
     const std::string& sub = words[0];
     CliArgs args(Words(words.begin() + 1, words.end()), {"--links"});
-    const std::string file = args.option("--links").value_or(kLinkListFileName);
+    // The editor's link list: the setting DefinitionFileName, by default eec_def.cfg in the
+    // program folder.
+    const std::string file =
+        args.option("--links").value_or(CliSettings().settings.definitionFileName());
 
     std::size_t expected = 0;
     if (sub == "find")

@@ -37,7 +37,8 @@ Definitions
   def unscramble DEF -o PLAIN           write the plain container of a scrambled definition
   def scramble FILE                     scramble a plain definition in place
 
-Links (the link list is eec_def.cfg in the current folder unless --links names one)
+Links (the link list is the editor's: the setting DefinitionFileName, by default eec_def.cfg
+in the program folder, CALVANE_HOME or else the current folder; --links names another)
   link list [--links FILE]              print the link rows
   link find BIN [--links FILE]          print the definition linked to BIN, or 0
   link add BIN DEF [--links FILE]       link BIN to DEF

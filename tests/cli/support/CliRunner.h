@@ -36,19 +36,25 @@ inline std::string slurp(const std::filesystem::path& path) {
     return s.str();
 }
 
-// calvane-cli WORDS… run in `folder`; stdout and stderr are captured through files there.
-inline CliRun runCli(const std::filesystem::path& folder, const std::vector<std::string>& words) {
-    std::string command = "cd " + shellQuote(folder.string()) + " && " + shellQuote(CALVANE_CLI);
-    for (const auto& w : words)
-        command += " " + shellQuote(w);
-    command += " >" + shellQuote((folder / ".out").string()) + " 2>" +
-               shellQuote((folder / ".err").string());
+// A shell command line run in `folder`; stdout and stderr are captured through files there.
+inline CliRun runInFolder(const std::filesystem::path& folder, const std::string& commandLine) {
+    const std::string command = "cd " + shellQuote(folder.string()) + " && " + commandLine + " >" +
+                                shellQuote((folder / ".out").string()) + " 2>" +
+                                shellQuote((folder / ".err").string());
     const int raw = std::system(command.c_str());
     CliRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     run.out = slurp(folder / ".out");
     run.err = slurp(folder / ".err");
     return run;
+}
+
+// calvane-cli WORDS… run in `folder`.
+inline CliRun runCli(const std::filesystem::path& folder, const std::vector<std::string>& words) {
+    std::string command = shellQuote(CALVANE_CLI);
+    for (const auto& w : words)
+        command += " " + shellQuote(w);
+    return runInFolder(folder, command);
 }
 
 // A test with a folder of its own in which calvane-cli runs.
