@@ -1,8 +1,9 @@
 // Undo and redo in the data editor as a tuner uses them: cells typed into two tags and a
 // percentage command by its key, taken back step by step with Edit → Undo and Ctrl+Z to the
 // bytes as opened (checksum word included), brought back with Ctrl+Y, Ctrl+Shift+Z and
-// Edit → Redo; each step shows its own tag; Undo Tag and Undo All are steps too; a new edit
-// ends redo; the tool tips name the keys; the hex editor keeps its text undo.
+// Edit → Redo; each step shows its own tag; Undo Tag and Undo All are steps too, and so are
+// bytes another window hands in; a new edit ends redo; the tool tips name the keys; the hex
+// editor keeps its text undo.
 
 #include "dataeditor/DataEditorWindow.h"
 #include "hexeditor/HexEditorWindow.h"
@@ -272,6 +273,31 @@ private slots:
         editItem("Undo1")->trigger();
         QVERIFY(image() == states[4]);
         QCOMPARE(fromCurrent(), kVoltsTag);
+    }
+
+    // What another window hands in (the MAF editor's table, bytes copied from another bin).
+    void bytesHandedInAreOneStepShownInTheirTag() {
+        QVERIFY(select(kVoltsTag));
+        const Bytes trim = {0x10, 0x00, 0xF0, 0xFF};
+        QVERIFY(m_editor->writeBytes(kTrimAddr, trim, kTrimTag.toStdString(), "The trim").ok());
+        QCOMPARE(fromCurrent(), kTrimTag);
+        QCOMPARE(treeTag(), kTrimTag);
+        QCOMPARE(m_editor->grid().cell(1, 2), std::string("-0.159999996423721"));
+        const Bytes written = image();
+        QVERIFY(std::equal(trim.begin(), trim.end(), written.begin() + kTrimAddr));
+        QCOMPARE(checksumText(), QStringLiteral("checksum OK (2000\u20139FFF)"));
+
+        // A range past the end of the image is refused, naming it; nothing changes.
+        const Status refused =
+            m_editor->writeBytes(0xDFFE, trim, kVoltsTag.toStdString(), "The trim");
+        QCOMPARE(QString::fromStdString(refused.message()),
+                 QStringLiteral("The trim at DFFE does not fit inside the image of 57344 bytes."));
+        QVERIFY(image() == written);
+
+        QVERIFY(select(kVoltsTag));
+        keys(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(image() == m_opened);
+        QCOMPARE(fromCurrent(), kTrimTag);
     }
 
     void toolTipsNameTheKeys_data() {

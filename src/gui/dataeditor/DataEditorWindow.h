@@ -136,6 +136,11 @@ public:
     // failure (nothing written) says why: the bytes do not fit inside the image, a device
     // operation holds the image, or a typed cell cannot be taken.
     Status writeMafTable(std::uint32_t offset, std::span<const std::uint8_t> bytes);
+    // The same for any bytes another window hands in (`what` names them in the refusal): one
+    // undoable step, `tag` selected and shown (the current tag when the definition has no
+    // such tag), the bytes sent on in real-time mode.
+    Status writeBytes(std::uint32_t offset, std::span<const std::uint8_t> bytes,
+                      const std::string& tag, const std::string& what);
 
 signals:
     // Emitted when a load failed and the window is about to close.
@@ -178,6 +183,9 @@ private:
     // Shows the tag of an undone or redone step, selected in the tree; the current tag when
     // the definition no longer has it.
     void showStepTag(const std::string& tag);
+    // Selects `tag` in the tree (the current tag when the definition has no such tag) and
+    // the DATA page; the name selected.
+    std::string selectTagOrCurrent(const std::string& tag);
     void refreshGrid();
     GridRect selection() const;
     void syncSelectionToGrid();
