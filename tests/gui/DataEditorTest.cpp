@@ -174,7 +174,7 @@ private slots:
         QVERIFY(!editor->hasUnsavedChanges());
         const auto hint = editor->findChild<QAction*>("smooth_across_button")->toolTip();
         QCOMPARE(hint, QStringLiteral("Smooth data horizontally between the selected endpoints.  "
-                                      "Uses Linear interpolation"));
+                                      "Uses Linear interpolation (Ctrl+Shift+H)"));
     }
 
     void valuesOutOfRangeAreClampedAndReported() {

@@ -1,7 +1,7 @@
 // The device windows over the scripted serial bus: the start-up search and its CONTINUE, the
-// emulator's tool button loading a four-bank bin, real-time edits reaching the emulator's
-// bank byte for byte (with the checksum's correction word), and a device that vanishes in the
-// middle of a load.
+// emulator's tool button loading a four-bank bin, real-time edits, undos and redos reaching
+// the emulator's bank byte for byte (with the checksum's correction word), and a device that
+// vanishes in the middle of a load.
 
 #include "dataeditor/DataEditorWindow.h"
 #include "devices/AttachedDevicesWindow.h"
@@ -460,6 +460,45 @@ private slots:
         std::copy(edited.begin() + spark.first, edited.begin() + spark.first + spark.count,
                   emulatorImage.begin() + spark.first);
         verifyBanksHoldImage(*m_emulator, emulatorImage);
+    }
+
+    void undoAndRedoKeepTheEmulatorInStep() {
+        DataEditorWindow* editor = openFourBank(true);
+        m_bus->attach(kDefaultPort, *m_emulator);
+        QVERIFY(enable(editor));
+        const Bytes loaded = working(editor);
+        editor->findChild<QLineEdit*>("numeric_data")->setText("2");
+        std::vector<Bytes> states{loaded};
+        for (const char* tag : {"spark_base_table", "fuel_open_loop_table"}) {
+            editor->showTag(tag);
+            editor->gridView()->setCurrentIndex(editor->gridView()->model()->index(1, 1));
+            QTest::mouseClick(toolButton(editor, "add_button"), Qt::LeftButton);
+            states.push_back(working(editor));
+        }
+        QVERIFY(states[1] != loaded && states[2] != states[1]);
+        verifyBanksHoldImage(*m_emulator, states[2]);
+
+        // Each undo and redo reaches the emulator byte for byte, correction word included.
+        const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers) {
+            QTest::keyClick(editor->gridView(), k, modifiers);
+        };
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(working(editor) == states[1]);
+        verifyBanksHoldImage(*m_emulator, states[1]);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(working(editor) == loaded);
+        verifyBanksHoldImage(*m_emulator, loaded);
+        key(Qt::Key_Y, Qt::ControlModifier);
+        key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(working(editor) == states[2]);
+        verifyBanksHoldImage(*m_emulator, states[2]);
+
+        // Undo All sends only the tag shown; undoing it sends every byte it had changed.
+        QTest::mouseClick(toolButton(editor, "undo_all_button"), Qt::LeftButton);
+        QVERIFY(working(editor) == loaded);
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(working(editor) == states[2]);
+        verifyBanksHoldImage(*m_emulator, states[2]);
     }
 
     void aPointDraggedOnAChartStaysOffTheEmulator() {

@@ -227,6 +227,7 @@ void DataEditorWindow::readChip() {
     if (!m_current.name.empty())
         showTag(fromAnsi(m_current.name));
     startChecksum();
+    startHistory();
     updateModified();
 }
 
@@ -283,19 +284,17 @@ void DataEditorWindow::emulatorCommand(const std::function<Status(DeviceContext&
     runDeviceOperation(operation, DeviceWork::MenuCommand);
 }
 
-void DataEditorWindow::handOff(const EditResult& result,
-                               const std::optional<TagSnapshot>& checksumWord) {
-    if (!result.handOff || m_chartRelease || !m_channels.emulator.connected())
+void DataEditorWindow::handOff(const std::vector<TagSnapshot>& ranges) {
+    if (ranges.empty() || m_chartRelease || !m_channels.emulator.connected())
         return;
-    const TagSnapshot& before = result.before;
     const BinImage& image = m_document.image();
     // The failure, if any, is the last line the operation reported in the message window.
     runDeviceOperation(
         [&](DeviceContext& c) {
-            Status sent = SendChangedBytes(c, m_channels, before, image);
-            // The engine computer checks its ROM sum: the word goes along with the edit.
-            if (sent && checksumWord)
-                sent = SendChangedBytes(c, m_channels, *checksumWord, image);
+            Status sent = Status::success();
+            for (const TagSnapshot& range : ranges)
+                if (sent)
+                    sent = SendChangedBytes(c, m_channels, range, image);
             return sent;
         },
         DeviceWork::HandOff);

@@ -29,6 +29,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -105,6 +106,7 @@ void DataEditorWindow::buildLayout() {
             [this](int row, int col, const QString& previous) {
                 m_lastEditedCell = std::make_pair(row, col);
                 m_lastEditedText = previous.toStdString();
+                emit historyChanged(); // a typed cell not stored yet can be undone
             });
     // Grid above graph2 on the data page; graph3 fills the graphics page.
     auto* gridSplitter = new QSplitter(Qt::Vertical, dataPage);
@@ -150,32 +152,37 @@ void DataEditorWindow::buildEditingToolBar(QWidget* page) {
         const char* name;
         const char* text;
         const char* hint;
+        QKeyCombination keys;
         Command command;
     };
+    constexpr auto ctrl = Qt::ControlModifier;
+    constexpr auto ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
     const Button buttons[] = {
         {"undo_tag_button", "Undo Tag",
-         "Undo all changes to this parameter only since file was opened.", Command::UndoTag},
+         "Undo all changes to this parameter only since file was opened.",
+         ctrl | Qt::AltModifier | Qt::Key_Z, Command::UndoTag},
         {"undo_all_button", "Undo All", "Undo all changes since the editor file was opened",
-         Command::UndoAll},
-        {"add_button", "+", "Add to selected cells", Command::Add},
-        {"subtract_button", "-", "Subtract from selected cells", Command::Subtract},
-        {"add_percent_button", "+%", "Add percentage to selected cells", Command::AddPercent},
+         ctrlShift | Qt::AltModifier | Qt::Key_Z, Command::UndoAll},
+        {"add_button", "+", "Add to selected cells", ctrl | Qt::Key_Up, Command::Add},
+        {"subtract_button", "-", "Subtract from selected cells", ctrl | Qt::Key_Down,
+         Command::Subtract},
+        {"add_percent_button", "+%", "Add percentage to selected cells", ctrlShift | Qt::Key_Up,
+         Command::AddPercent},
         {"subtract_percent_button", "-%", "Subtract percentage from selected cells",
-         Command::SubtractPercent},
+         ctrlShift | Qt::Key_Down, Command::SubtractPercent},
         {"fill_button", "Fill", "Fill all selected cells with the value in the edit box",
-         Command::Fill},
+         ctrl | Qt::Key_E, Command::Fill},
         {"smooth_across_button", "Smooth \u2194",
          "Smooth data horizontally between the selected endpoints.  Uses Linear interpolation",
-         Command::SmoothAcross},
+         ctrlShift | Qt::Key_H, Command::SmoothAcross},
         {"smooth_down_button", "Smooth \u2195",
          "Smooth data vertically between the selected endpoints.  Use Linear interpolation",
-         Command::SmoothDown},
+         ctrlShift | Qt::Key_V, Command::SmoothDown},
     };
     for (const Button& b : buttons) {
         QAction* action = bar->addAction(QString::fromUtf8(b.text));
         action->setObjectName(QString::fromLatin1(b.name));
-        action->setToolTip(QString::fromLatin1(b.hint));
-        action->setStatusTip(QString::fromLatin1(b.hint));
+        withShortcut(action, QString::fromLatin1(b.hint), b.keys);
         const Command command = b.command;
         connect(action, &QAction::triggered, this, [this, command] { runCommand(command); });
     }
@@ -201,12 +208,28 @@ void DataEditorWindow::buildEditingToolBar(QWidget* page) {
     bar->addSeparator();
     QAction* load = bar->addAction(tr("Load Block"), this, &DataEditorWindow::loadBlock);
     load->setObjectName(QStringLiteral("load_block_button"));
-    load->setToolTip(QStringLiteral(
-        "Retrieve a saved data block from this file or another.  Size is internally monitored"));
+    withShortcut(load,
+                 QStringLiteral("Retrieve a saved data block from this file or another.  Size is "
+                                "internally monitored"),
+                 Qt::ControlModifier | Qt::Key_B);
     QAction* save = bar->addAction(tr("Save Block"), this, &DataEditorWindow::saveBlock);
     save->setObjectName(QStringLiteral("save_block_button"));
-    save->setToolTip(
-        QStringLiteral("Save a block of data; may retrieve from another file or this one later"));
+    withShortcut(
+        save,
+        QStringLiteral("Save a block of data; may retrieve from another file or this one later"),
+        Qt::ControlModifier | Qt::ShiftModifier | Qt::Key_B);
+}
+
+void DataEditorWindow::withShortcut(QAction* action, const QString& hint, QKeyCombination keys) {
+    const QKeySequence sequence(keys);
+    action->setShortcut(sequence);
+    // Only while the focus is in this window: every data editor has the same keys.
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+    const QString shown = hint + QStringLiteral(" (") +
+                          sequence.toString(QKeySequence::NativeText) + QLatin1Char(')');
+    action->setToolTip(shown);
+    action->setStatusTip(shown);
 }
 
 void DataEditorWindow::stepAmount(int direction) {
@@ -450,8 +473,17 @@ void DataEditorWindow::applyEdit(const EditResult& result) {
         setMessage(qs(clampedText(result.clamped)));
         m_messageIsNote = true;
     }
+    // The step is named after the tag shown now: undoing it shows that tag again.
+    if (m_history.commit(editableBytes(m_document.image()), m_current.name))
+        emit historyChanged();
     updateModified();
-    handOff(result, word);
+    if (!result.handOff)
+        return;
+    // The engine computer checks its ROM sum: the word goes along with the edit.
+    std::vector<TagSnapshot> ranges{result.before};
+    if (word)
+        ranges.push_back(*word);
+    handOff(ranges);
 }
 
 bool DataEditorWindow::commitEdits() {

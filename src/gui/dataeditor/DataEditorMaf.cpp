@@ -7,15 +7,8 @@
 #include "gui/AppContext.h"
 #include "maf/MafEditorWindow.h"
 
-#include "editor/EditResult.h"
-#include "util/Format.h"
-
 #include <QAction>
 #include <QMenu>
-#include <QTabWidget>
-#include <QTreeWidget>
-
-#include <algorithm>
 
 namespace calvane {
 
@@ -46,35 +39,7 @@ void DataEditorWindow::EditMAFTransferFunction1Click() {
 }
 
 Status DataEditorWindow::writeMafTable(std::uint32_t offset, std::span<const std::uint8_t> bytes) {
-    if (m_deviceBusy)
-        return Status::failure(
-            tr("A device operation of %1 is running.").arg(binPath()).toStdString());
-    if (!m_document.loaded() || !commitEdits())
-        return Status::failure(
-            tr("%1 holds a typed cell it cannot take.").arg(binPath()).toStdString());
-    std::span<std::uint8_t> image = editableBytes(m_document.image());
-    if (offset > image.size() || bytes.size() > image.size() - offset)
-        return Status::failure(strprintf("The MAF table at %s does not fit inside the image of "
-                                         "%u bytes.",
-                                         hexAddr(offset).c_str(),
-                                         static_cast<unsigned>(image.size())));
-    EditResult result;
-    result.before = {offset, Bytes(image.begin() + offset, image.begin() + offset + bytes.size())};
-    std::copy(bytes.begin(), bytes.end(), image.begin() + offset);
-    // The tag is selected in the tree and shown from the new bytes.
-    const QString name = QLatin1String(kMafTag);
-    const auto items = m_tree->findItems(name, Qt::MatchFixedString | Qt::MatchRecursive);
-    if (!items.isEmpty()) {
-        const QSignalBlocker quiet(m_tree);
-        m_tree->setCurrentItem(items.first());
-    }
-    m_pages->setCurrentIndex(0);
-    result.view =
-        FillTagGrid(m_grid, m_document.image().imageBytes(), m_document.definition(), kMafTag);
-    // In real-time mode the new table reaches the emulator like any edit.
-    result.handOff = true;
-    applyEdit(result);
-    return Status::success();
+    return writeBytes(offset, bytes, kMafTag, "The MAF table");
 }
 
 } // namespace calvane

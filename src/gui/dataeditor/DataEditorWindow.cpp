@@ -170,6 +170,7 @@ bool DataEditorWindow::load(const QString& binPath, int byteConfig, const char* 
         offerNewDefinition();
     setInfo(separator, m_document.image().fileLength());
     startChecksum();
+    startHistory();
     markSaved();
     rebuildTree();
     if (m_defEditor)

@@ -5,11 +5,13 @@
 #include "devices/EmulatorFrames.h"
 #include "editor/CellColour.h"
 #include "editor/ChecksumUpkeep.h"
+#include "editor/EditHistory.h"
 #include "editor/EditResult.h"
 #include "editor/TagTree.h"
 #include "grid/TextGrid.h"
 #include "util/Status.h"
 
+#include <QKeyCombination>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -91,6 +93,12 @@ public:
     void loadBlock();
     void copyCells();
     void pasteCells(bool flipVertically);
+    // Edit → Undo / Redo: one step per stored grid or command, across tags; the tag of the
+    // step is shown (DataEditorUndo.cpp).
+    void undo();
+    void redo();
+    bool canUndo() const;
+    bool canRedo() const;
 
     // Unsaved changes: asks Save / Discard / Cancel when the image differs from what was
     // last loaded or saved. True when it is fine to go on.
@@ -132,11 +140,18 @@ public:
     // failure (nothing written) says why: the bytes do not fit inside the image, a device
     // operation holds the image, or a typed cell cannot be taken.
     Status writeMafTable(std::uint32_t offset, std::span<const std::uint8_t> bytes);
+    // The same for any bytes another window hands in (`what` names them in the refusal): one
+    // undoable step, `tag` selected and shown (the current tag when the definition has no
+    // such tag), the bytes sent on in real-time mode.
+    Status writeBytes(std::uint32_t offset, std::span<const std::uint8_t> bytes,
+                      const std::string& tag, const std::string& what);
 
 signals:
     // Emitted when a load failed and the window is about to close.
     void loadRefused();
     void modifiedChanged(bool modified);
+    // What Undo and Redo can do changed.
+    void historyChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -166,6 +181,15 @@ private:
     std::string selectedTreeTag() const;
     void applyView(const TagView& view);
     void applyEdit(const EditResult& result);
+    // The image as opened, or read from a chip: nothing to undo or redo.
+    void startHistory();
+    void stepHistory(bool back);
+    // Shows the tag of an undone or redone step, selected in the tree; the current tag when
+    // the definition no longer has it.
+    void showStepTag(const std::string& tag);
+    // Selects `tag` in the tree (the current tag when the definition has no such tag) and
+    // the DATA page; the name selected.
+    std::string selectTagOrCurrent(const std::string& tag);
     void refreshGrid();
     GridRect selection() const;
     void syncSelectionToGrid();
@@ -174,6 +198,8 @@ private:
     void rebuildNormalizerItems(const std::vector<PopupItem>& items);
     void normalizerLinked(bool savedToDisk);
     void stepAmount(int direction);
+    // A tool bar command's key, active while the focus is in this window, shown after its hint.
+    void withShortcut(QAction* action, const QString& hint, QKeyCombination keys);
     // Commits an open cell editor; false when its text was refused (and the user told).
     bool commitEdits();
     void refuseTypedText(const QString& text);
@@ -196,9 +222,10 @@ private:
     void programmerCommand(const ProgrammerOperation& operation);
     // "Read Calibration Data": a read into the image shows the tag again from the new bytes.
     void readChip();
-    // After an edit in real-time mode: the bytes of the tag that changed go to the emulator,
-    // and the checksum's correction word when the edit changed it.
-    void handOff(const EditResult& result, const std::optional<TagSnapshot>& checksumWord);
+    // After an edit in real-time mode: the bytes of each range (the tag, the checksum's
+    // correction word, the runs of an undone step) that differ from the snapshot go to the
+    // emulator.
+    void handOff(const std::vector<TagSnapshot>& ranges);
     void showDeviceLines(const std::vector<std::string>& lines);
 
     // The code-analysis items of the tag popup (DataEditorAnalysis.cpp).
@@ -268,6 +295,7 @@ private:
     std::string m_lastEditedText;
     std::vector<TreeNode> m_treeData;
     ChecksumUpkeep m_checksum;
+    EditHistory m_history;
 
     DeviceChannels m_channels;
     DeviceMessageWindow* m_messages = nullptr;

@@ -140,10 +140,15 @@ void MainWindow::buildMenus() {
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("Edit1"));
-    addAction(edit, QStringLiteral("&Undo"), "Undo1", tr("Undo in the text view"), [this] {
-        if (HexEditorWindow* hex = activeHexEditor())
-            hex->undoText();
-    });
+    m_undo = addAction(edit, QStringLiteral("&Undo"), "Undo1",
+                       tr("Undo the last edit of the active window"), [this] { undoActive(true); });
+    m_undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redo = addAction(edit, QStringLiteral("&Redo"), "Redo1",
+                       tr("Make the last undone edit again"), [this] { undoActive(false); });
+    m_redo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &MainWindow::updateUndoActions);
+    updateUndoActions();
     const struct {
         const char* text;
         const char* name;
@@ -421,6 +426,7 @@ DataEditorWindow* MainWindow::createDataEditor() {
     };
     connect(editor, &QWidget::windowTitleChanged, sub, frameTitle);
     connect(editor, &DataEditorWindow::modifiedChanged, sub, frameTitle);
+    connect(editor, &DataEditorWindow::historyChanged, this, &MainWindow::updateUndoActions);
     sub->resize(900, 620);
     sub->show();
     m_lastEditor = editor;
@@ -657,6 +663,29 @@ void MainWindow::clipboardCommand(QKeySequence::StandardKey command) {
     QCoreApplication::sendEvent(control, &press);
     for (QAction* action : std::as_const(m_clipboardActions))
         action->setEnabled(true);
+}
+
+void MainWindow::undoActive(bool back) {
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    QWidget* active = sub ? sub->widget() : nullptr;
+    if (auto* editor = qobject_cast<DataEditorWindow*>(active))
+        back ? editor->undo() : editor->redo();
+    else if (auto* hex = qobject_cast<HexEditorWindow*>(active))
+        back ? hex->undoText() : hex->textView()->redo();
+}
+
+void MainWindow::updateUndoActions() {
+    QMdiSubWindow* sub = m_mdi->activeSubWindow();
+    QWidget* active = sub ? sub->widget() : nullptr;
+    if (auto* editor = qobject_cast<DataEditorWindow*>(active)) {
+        m_undo->setEnabled(editor->canUndo());
+        m_redo->setEnabled(editor->canRedo());
+        return;
+    }
+    // The text view keeps its own undo.
+    const bool hex = qobject_cast<HexEditorWindow*>(active) != nullptr;
+    m_undo->setEnabled(hex);
+    m_redo->setEnabled(hex);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -81,6 +81,10 @@ public:
     void arrangeIcons();
     // Edit > Cut / Copy / Paste: the command's key, handed to the focused edit control.
     void clipboardCommand(QKeySequence::StandardKey command);
+    // Edit > Undo (`back`) / Redo: the active data editor's edits of its image, or the active
+    // hex editor's text view.
+    void undoActive(bool back);
+    void updateUndoActions();
 
     // EditorHost
     void addToHistory(const QString& binPath) override;
@@ -138,6 +142,8 @@ private:
     QMenu* m_binaryMenu = nullptr;
     QAction* m_saveAs = nullptr;
     QList<QAction*> m_clipboardActions;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
     QList<QAction*> m_recentActions;
     RecentFiles m_history;
     bool m_historyLoaded = false;
