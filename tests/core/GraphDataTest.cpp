@@ -129,6 +129,41 @@ TEST(GraphKinds, TypeDecidesTheGraph) {
     }
 }
 
+TEST(GraphKinds, TagsOfOneValueHaveNoGraph) {
+    struct Case {
+        const char* type;
+        int rows;
+        int cols;
+        bool graph;
+    };
+    for (const Case& c :
+         {Case{"Scalar", 1, 1, false}, Case{"Scalar", 0, 0, false}, Case{"Scalar", 2, 3, false},
+          Case{"Table", 1, 1, false}, Case{"Function", 1, 1, false}, Case{"Table", 0, 8, false},
+          Case{"Table", -4, 3, false}, Case{"Table", 1, 2, true}, Case{"Function", 1, 2, true},
+          Case{"Table", 16, 16, true}, Case{"Function", 9, 2, true}}) {
+        TagDef tag;
+        tag.type = c.type;
+        tag.rows = c.rows;
+        tag.cols = c.cols;
+        EXPECT_EQ(hasGraph(tag), c.graph) << c.type << ' ' << c.rows << 'x' << c.cols;
+    }
+}
+
+TEST(GraphLabels, ThePointSizeGrowsAsTheViewShrinks) {
+    // A 9-pixel digit in a view 260 pixels tall: 9 / (0.13 × 260) = 0.266 scene units.
+    EXPECT_NEAR(surfaceLabelPoints(800, 260, 9, 9), 500 * (9 / (0.13 * 260) - 0.05), 1e-9);
+    // The smaller of the height and three quarters of the width decides.
+    EXPECT_DOUBLE_EQ(surfaceLabelPoints(800, 600, 9, 9), surfaceLabelPoints(1000, 600, 9, 9));
+    EXPECT_DOUBLE_EQ(surfaceLabelPoints(400, 600, 9, 9), surfaceLabelPoints(1000, 300, 9, 9));
+    EXPECT_GT(surfaceLabelPoints(800, 260, 9, 9), surfaceLabelPoints(800, 600, 9, 9));
+    EXPECT_GT(surfaceLabelPoints(800, 260, 12, 9), surfaceLabelPoints(800, 260, 9, 9));
+    // Never below the window font, nor huge in a view of a few pixels.
+    EXPECT_DOUBLE_EQ(surfaceLabelPoints(3000, 3000, 9, 10.5), 10.5);
+    EXPECT_DOUBLE_EQ(surfaceLabelPoints(10, 10, 9, 9), 400);
+    EXPECT_DOUBLE_EQ(surfaceLabelPoints(0, 260, 9, 9), 9);
+    EXPECT_DOUBLE_EQ(surfaceLabelPoints(800, -1, 9, 9), 9);
+}
+
 TEST(GraphTitles, UpperCasedFromTheTag) {
     TagDef tag;
     tag.name = "spark_base_table";

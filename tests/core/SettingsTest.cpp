@@ -58,6 +58,7 @@ const std::vector<Expected>& expectedTable() {
         {kMain, kVexo, "TableLevel5Color", T::Text, "00FFCACA", "tablel5"},
         {kMain, kVexo, "User1FColor", T::Text, "00E2FAE7", "user1_label"},
         {kMain, kVexo, "User2FColor", T::Text, "00D3D3D3", "user2_label"},
+        {kMain, kVexo, "TagTreeWidth", T::Integer, "220", ""},
         {kMain, kBuildDef, "DefinitionFileName", T::Text, kDefinitionDefault, ""},
         {kMain, kBuildDef, "GridBinWidth", T::Integer, "289", ""},
         {kMain, kBuildDef, "GridDefWidth", T::Integer, "289", ""},
@@ -239,6 +240,22 @@ TEST(SettingsWrite, StoresDecimalTextAndZeroOrOne) {
     EXPECT_EQ(settings.gridBinWidth(), 312);
     EXPECT_EQ(settings.gridDefWidth(), -5);
     EXPECT_EQ(settings.readInt(kMain, kConfig, "ReadDelay"), 150);
+}
+
+TEST(SettingsTagTreeWidth, StoredWidthElseTheDefault) {
+    MemorySettingsStore store;
+    Settings settings(store, kFolder);
+    EXPECT_EQ(settings.tagTreeWidth(), 220);
+    ASSERT_TRUE(settings.setTagTreeWidth(415));
+    EXPECT_EQ(store.read(kMain, kVexo, "TagTreeWidth"), "415");
+    EXPECT_EQ(settings.tagTreeWidth(), 415);
+    // A collapsed tree or a damaged value would leave no tree to drag back open.
+    for (const char* stored : {"0", "39", "-300", "wide", ""}) {
+        store.write(kMain, kVexo, "TagTreeWidth", stored);
+        EXPECT_EQ(settings.tagTreeWidth(), 220) << stored;
+    }
+    store.write(kMain, kVexo, "TagTreeWidth", "40");
+    EXPECT_EQ(settings.tagTreeWidth(), 40);
 }
 
 TEST(SettingsWrite, FailureOfTheStoreIsReturned) {

@@ -1,5 +1,6 @@
 #include "graph/GraphData.h"
 
+#include "editor/GridShape.h"
 #include "util/Format.h"
 
 #include <algorithm>
@@ -15,6 +16,13 @@ GraphKind graphKind(const TagDef& tag) {
     if (tag.type.find(kTypeTable) != std::string::npos)
         return GraphKind::Table;
     return GraphKind::None;
+}
+
+bool hasGraph(const TagDef& tag) {
+    if (tag.type.find(kTypeScalar) != std::string::npos)
+        return false;
+    const TagDims dims = tagDims(tag);
+    return static_cast<long long>(dims.rows) * dims.cols > 1;
 }
 
 double graphReal(std::string_view text) {
@@ -132,6 +140,19 @@ std::string dragLabelText(double x, double y) {
 
 GraphPoint dragLabelPosition(double mouseX, double mouseY) {
     return {mouseX - 45, mouseY - 20};
+}
+
+double surfaceLabelPoints(int width, int height, double digitPixels, double minimumPoints) {
+    // Digit pixels per scene unit of label height and pixel of view span, measured on the
+    // rendered chart (camera preset isometric right, zoom 85 %); a little under what was
+    // seen, so labels come out rather larger than the target than smaller.
+    constexpr double kDigitPerSpan = 0.13;
+    constexpr double kMaximumPoints = 400;
+    const double span = std::min<double>(height, 0.75 * width);
+    if (span <= 0)
+        return minimumPoints;
+    const double points = 500 * (digitPixels / (kDigitPerSpan * span) - 0.05);
+    return std::clamp(points, minimumPoints, std::max(minimumPoints, kMaximumPoints));
 }
 
 std::optional<std::size_t> nearestPoint(const std::vector<GraphPoint>& points, GraphPoint at,

@@ -30,6 +30,9 @@ struct SurfacePoint {
 enum class GraphKind { None, Table, Function };
 // By TYPE: a Function when it contains "Function", else a Table when it contains "Table".
 GraphKind graphKind(const TagDef& tag);
+// False for a tag of one value: a Scalar, or any tag of a single cell (ROWS × COLS as the
+// grid counts them). Such a tag has no chart; the charts are hidden while it is shown.
+bool hasGraph(const TagDef& tag);
 
 // A grid text read as a real: C-style, leading blanks allowed, not a number reads as 0.
 double graphReal(std::string_view text);
@@ -80,6 +83,13 @@ void writeBackDraggedPoint(TextGrid& grid, const TagDef& tag, const LinePoint& p
 std::string dragLabelText(double x, double y);
 // Where `glabel` goes for a mouse position: 45 px left of it and 20 px above.
 GraphPoint dragLabelPosition(double mouseX, double mouseY);
+
+// The point size to give the 3D chart's label font so that a digit of its axis labels stands
+// about `digitPixels` tall in a view of `width` × `height` pixels, and never below
+// `minimumPoints`. The 3D view draws a label `0.05 + points / 500` scene units tall and fits
+// its scene to the smaller of the height and three quarters of the width, so a fixed size
+// shrinks with the view (a 12-point label is about 5 pixels tall in a 260-pixel view).
+double surfaceLabelPoints(int width, int height, double digitPixels, double minimumPoints);
 
 // The index of the point nearest to `at` within `radius` (all in the same units, e.g.
 // pixels), or nothing; the first of equally near points wins.

@@ -77,6 +77,18 @@ int Settings::gridDefWidth() const {
     return readInt(SettingsKey::Main, kBuildDefFilesSection, "GridDefWidth");
 }
 
+int Settings::tagTreeWidth() const {
+    const int width = readInt(SettingsKey::Main, kVexoViewSection, "TagTreeWidth");
+    if (width >= kMinTagTreeWidth)
+        return width;
+    return static_cast<int>(
+        scanInt(defaultText(SettingsKey::Main, kVexoViewSection, "TagTreeWidth")));
+}
+
+Status Settings::setTagTreeWidth(int width) {
+    return writeInt(SettingsKey::Main, kVexoViewSection, "TagTreeWidth", width);
+}
+
 bool Settings::keepChecksum() const {
     return readBool(SettingsKey::Main, kConfigurationSection, "KeepChecksum");
 }

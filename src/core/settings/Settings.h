@@ -37,6 +37,11 @@ public:
     std::string definitionFileName() const;
     int gridBinWidth() const;
     int gridDefWidth() const;
+    // The data editor's tag tree width; a value below kMinTagTreeWidth (a collapsed tree, or
+    // text that is not a number) reads as the default.
+    static constexpr int kMinTagTreeWidth = 40;
+    int tagTreeWidth() const;
+    Status setTagTreeWidth(int width);
     // Whether the data editor sets the EEC checksum's correction word after every edit.
     bool keepChecksum() const;
     // Whether the program searches the ports for devices as it starts (SearchAtStartup).

@@ -40,6 +40,8 @@ constexpr SettingDef kTable[] = {
     {kMain, kVexoViewSection, "TableLevel5Color", kText, "00FFCACA", "tablel5"},
     {kMain, kVexoViewSection, "User1FColor", kText, "00E2FAE7", "user1_label"},
     {kMain, kVexoViewSection, "User2FColor", kText, "00D3D3D3", "user2_label"},
+    // The width in pixels of the data editor's tag tree, as the user last left it.
+    {kMain, kVexoViewSection, "TagTreeWidth", kInt, "220", ""},
     {kMain, kBuildDefFilesSection, "DefinitionFileName", kText, "eec_def.cfg", "", true},
     {kMain, kBuildDefFilesSection, "GridBinWidth", kInt, "289", ""},
     {kMain, kBuildDefFilesSection, "GridDefWidth", kInt, "289", ""},
