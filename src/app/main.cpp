@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("calvanev3"));
     QApplication::setOrganizationName(QStringLiteral("Marrowick"));
+    // Desktops match the windows to the installed desktop entry, and so to its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.marrowick.calvane"));
 
     QStringList bins;
     bool splash = true;
