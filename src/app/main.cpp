@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
     const EditorCommandLine line = parse(app.arguments());
     if (const auto answered = answerWithoutWindows(line))
         return *answered;
+    // Desktops match the windows to the installed desktop entry, and so to its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.marrowick.calvane"));
 
     ProgramFolder folder = ProgramFolder::resolve();
     if (!folder.prepare())

@@ -1,5 +1,7 @@
 #include "ProgramFolder.h"
 
+#include "app/ProgramFolderChoice.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -10,16 +12,18 @@ namespace calvane {
 ProgramFolder::ProgramFolder(QString path) : m_path(QDir::cleanPath(std::move(path))) {}
 
 ProgramFolder ProgramFolder::resolve() {
-    const QString home = qEnvironmentVariable("CALVANE_HOME");
-    if (!home.isEmpty())
-        return ProgramFolder(QDir(home).absolutePath());
     const QString exeFolder = QCoreApplication::applicationDirPath();
-    if (QFileInfo(exeFolder).isWritable())
-        return ProgramFolder(exeFolder);
-    return ProgramFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const ProgramFolderCandidates candidates{
+        qEnvironmentVariable("CALVANE_HOME").toStdString(), exeFolder.toStdString(),
+        QFileInfo(exeFolder).isWritable(),
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString()};
+    const QString chosen = QString::fromStdString(chooseProgramFolder(candidates).string());
+    return ProgramFolder(QDir(chosen).absolutePath());
 }
 
-QString ProgramFolder::file(const QString& name) const { return QDir(m_path).filePath(name); }
+QString ProgramFolder::file(const QString& name) const {
+    return QDir(m_path).filePath(name);
+}
 
 bool ProgramFolder::prepare() const {
     QDir dir;

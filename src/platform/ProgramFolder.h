@@ -5,8 +5,9 @@
 namespace calvane {
 
 // The folder that holds "bins", "definitions", "tunes", the recent-files list and the link
-// list: CALVANE_HOME when set; else the executable's folder when it is writable (a portable
-// install); else the per-user data folder. The sub-folders are created when missing.
+// list: CALVANE_HOME when set; else the executable's folder when it is writable and not an
+// installation (an unpacked copy); else the per-user data folder (chooseProgramFolder). The
+// sub-folders are created when missing.
 class ProgramFolder {
 public:
     static ProgramFolder resolve();
