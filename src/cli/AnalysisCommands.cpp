@@ -3,6 +3,7 @@
 
 #include "CliArgs.h"
 #include "CliBin.h"
+#include "CliDefinition.h"
 #include "CliDevices.h"
 #include "CliSettings.h"
 #include "Commands.h"
@@ -23,8 +24,6 @@
 #include "analysis/FindWot.h"
 #include "analysis/ReportWarning.h"
 #include "defs/DefFile.h"
-#include "defs/LinkList.h"
-#include "editor/TagTree.h"
 #include "image/BankLayout.h"
 #include "image/BinImage.h"
 #include "util/FileIO.h"
@@ -41,43 +40,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace analysis;
 
-// The editor's caption is the bin's full path, and the reports print it and write beside it.
-fs::path fullPath(const std::string& path) {
-    return fs::absolute(fs::path(path)).lexically_normal();
-}
-
 Result<BinImage> loadBin(const CliSettings& cli, const fs::path& path) {
     return loadBinWarned(path, cli.settings.byteConfigMain());
-}
-
-// The definition as the data editor holds it, read without touching the file: names
-// corrected and lower-cased in memory only.
-Result<DefFile> readHeldDefinition(const fs::path& path) {
-    auto read = readDefinitionFile(path);
-    if (!read)
-        return read.status();
-    read->FixTagNames();
-    lowerCaseTagNames(*read);
-    return read;
-}
-
-// --def, else the definition the link list gives the bin (read, never created or rewritten);
-// no link, or a linked file that does not exist yet, gives an empty definition as the editor
-// then holds.
-Result<DefFile> definitionFor(const CliSettings& cli, const fs::path& bin,
-                              const std::optional<std::string>& given) {
-    if (given)
-        return readHeldDefinition(*given);
-    const fs::path linkFile = cli.settings.definitionFileName();
-    if (!fileExists(linkFile))
-        return DefFile();
-    DefLinkList links;
-    if (const Status loaded = links.LoadLinkList(linkFile); !loaded)
-        return loaded;
-    const std::string linked = links.FindLinkedDef(bin.string());
-    if (linked == kNoLinkedDef || !fileExists(linked))
-        return DefFile();
-    return readHeldDefinition(linked);
 }
 
 Result<std::string> readText(const fs::path& path) {

@@ -29,5 +29,6 @@ int runMaf(const Words& words);
 int runLog(const Words& words);
 int runExplore(const Words& words);
 int runChecksum(const Words& words);
+int runCompare(const Words& words);
 
 } // namespace calvane::cli

@@ -1,5 +1,6 @@
 #include "CliArgs.h"
 #include "CliBin.h"
+#include "CliGrid.h"
 #include "CliSettings.h"
 #include "Commands.h"
 
@@ -86,14 +87,6 @@ GridRect parseSelection(const std::string& text) {
     if (rect.top > rect.bottom)
         std::swap(rect.top, rect.bottom);
     return rect;
-}
-
-void printGrid(const TextGrid& grid) {
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        for (int c = 0; c < grid.colCount(); ++c)
-            std::cout << (c ? "\t" : "") << grid.cell(r, c);
-        std::cout << '\n';
-    }
 }
 
 // Writes the image and reports clamped cells; the clamping is no failure. A tag that could

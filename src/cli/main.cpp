@@ -27,6 +27,16 @@ Bins
                                         longer 0: eec-iv:9FFF (BFFF, DFFF, FFFF), eec-v or
                                         eec-v-au
 
+  compare BIN OTHER [--def DEF] [--tag NAME]
+                                        compare the images of two bins, loaded alike, through
+                                        DEF (default: the definition linked to BIN): one line
+                                        per differing tag, NAME CATEGORY CELLS MAXDELTA UNITS
+                                        (tab-separated, tree order), then "outside tags: N
+                                        bytes in M ranges" and the ranges (ADDR-ADDR), then
+                                        "N tags differ"; "note: " lines first when strategies
+                                        or image lengths differ. --tag prints NAME's grid with
+                                        each differing cell as THIS -> OTHER
+
 Definitions
   def show DEF                          print every row, tab-separated, without changing DEF
   def load DEF                          load DEF as the editor does (may rewrite it), print rows
@@ -191,14 +201,14 @@ int main(int argc, char** argv) {
         return kExitOk;
     }
     static const std::map<std::string, int (*)(const Words&)> commands = {
-        {"identify", runIdentify}, {"layout", runLayout}, {"image", runImage},
-        {"burn", runBurn},         {"swap", runSwap},     {"def", runDef},
-        {"link", runLink},         {"hex", runHex},       {"tag", runTag},
-        {"devices", runDevices},   {"emu", runEmu},       {"settings", runSettings},
-        {"xls", runXls},           {"prog", runProg},     {"report", runReport},
-        {"pointers", runPointers}, {"update", runUpdate}, {"explore", runExplore},
-        {"log", runLog},           {"fit", runFit},       {"maf", runMaf},
-        {"checksum", runChecksum},
+        {"identify", runIdentify}, {"layout", runLayout},   {"image", runImage},
+        {"burn", runBurn},         {"swap", runSwap},       {"def", runDef},
+        {"link", runLink},         {"hex", runHex},         {"tag", runTag},
+        {"devices", runDevices},   {"emu", runEmu},         {"settings", runSettings},
+        {"xls", runXls},           {"prog", runProg},       {"report", runReport},
+        {"pointers", runPointers}, {"update", runUpdate},   {"explore", runExplore},
+        {"log", runLog},           {"fit", runFit},         {"maf", runMaf},
+        {"checksum", runChecksum}, {"compare", runCompare},
     };
     const auto command = commands.find(all[0]);
     if (command == commands.end()) {
