@@ -118,8 +118,9 @@ TEST(EngineModel, FuelSystemIsOpenLoopColdThenClosedAndOpenAtWideOpenThrottle) {
     for (int i = 0; i < 30000; ++i) {
         e.advance(0.1);
         const enginesim::EngineState& s = e.state();
-        if (s.fuelStatus == enginesim::kOpenLoopCold)
+        if (s.fuelStatus == enginesim::kOpenLoopCold) {
             ASSERT_LT(s.coolantC, EngineModel::kClosedLoopCoolantC);
+        }
         closed = closed || s.fuelStatus == enginesim::kClosedLoop;
         if (s.throttle > 90.0) {
             wideOpen = true;
