@@ -1,16 +1,22 @@
 // fit and maf: the MAF editor's curve fitting, table reading and file conversion.
 
 #include "CliArgs.h"
+#include "CliBin.h"
 #include "Commands.h"
 
+#include "datalog/CsvLog.h"
 #include "defs/DefFile.h"
+#include "editor/ChecksumUpkeep.h"
 #include "image/BinImage.h"
+#include "maf/MafCorrection.h"
+#include "maf/MafCurve.h"
 #include "maf/MafFiles.h"
 #include "maf/MafImage.h"
 #include "maf/MafNumbers.h"
 #include "maf/MafOffset.h"
 #include "util/FileIO.h"
 #include "util/Format.h"
+#include "xls/DatalogFiles.h"
 
 #include <cmath>
 #include <iostream>
@@ -156,6 +162,93 @@ int mafConvert(const Words& words) {
     return kExitOk;
 }
 
+// A log written by `log --out`: comma-separated values or a log workbook, by extension.
+Result<datalog::LogTable> readLog(const std::string& path) {
+    if (toLower(path).ends_with(".csv"))
+        return datalog::readCsvLogTable(path);
+    return xls::readLogTable(path);
+}
+
+// Where the table lies in the image and in which units: the definition's address and scales,
+// or where the bin's signature puts it in the units of the MAF files.
+struct TablePlace {
+    std::size_t offset = 0;
+    maf::MafScales scales;
+};
+
+Result<TablePlace> placeTable(std::span<const std::uint8_t> image,
+                              const std::optional<std::string>& defPath) {
+    maf::AddressBox box;
+    TablePlace place;
+    if (defPath) {
+        const Result<DefFile> def = readDefinitionFile(*defPath);
+        if (!def)
+            return def.status();
+        const int row = lastRowNamed(*def, maf::kMafTagName);
+        if (row == 0)
+            return Status::failure(*defPath + ": the definition has no maf_transfer_function row");
+        box = {true, maf::addressBoxText(def->readTagFields(row).addr)};
+        place.scales = maf::scalesFromDefinition(*def);
+    }
+    const Result<std::size_t> offset = maf::mafOffsetFor(image, box);
+    if (!offset)
+        return offset.status();
+    if (box.text == maf::kAddrOutOfRange)
+        return Status::failure(*defPath + ": the maf_transfer_function address leaves no room "
+                                          "for the table in the bin");
+    place.offset = *offset;
+    return place;
+}
+
+// Scales the rows of BIN's table by what the closed-loop trims of a log say, and writes the
+// bin with its checksum kept: nothing but the table's flow words and the checksum's
+// correction word changes.
+int mafCorrect(const Words& words) {
+    CliArgs args(words, {"--log", "--def", "--min-samples", "--max-step", "-o"});
+    args.expectPositional(1);
+    const std::string& binPath = args.positional()[0];
+    const std::string logPath = args.requireOption("--log");
+    const std::string out = args.requireOption("-o");
+    maf::CorrectionOptions options;
+    options.minSamples =
+        static_cast<double>(args.wholeOption("--min-samples", 1, 1000000000).value_or(20));
+    if (const auto step = args.realOption("--max-step")) {
+        if (*step <= 0.0 || *step >= 100.0)
+            throw UsageError{"--max-step takes a per cent above 0 and below 100"};
+        options.maxStepPercent = *step;
+    }
+
+    Result<BinImage> image = loadBinWarned(binPath, kByteOrderFord);
+    if (!image)
+        return fail(image.message());
+    ChecksumUpkeep checksum;
+    checksum.recognise(*image);
+    const Result<TablePlace> place = placeTable(image->imageBytes(), args.option("--def"));
+    if (!place)
+        return fail(binPath + ": " + place.message());
+    const Result<maf::MafCurve> curve =
+        maf::MafCurve::fromImage(image->imageBytes(), place->offset, place->scales);
+    if (!curve)
+        return fail(binPath + ": " + curve.message());
+
+    const Result<datalog::LogTable> log = readLog(logPath);
+    if (!log)
+        return fail(log.message());
+    const Result<std::vector<maf::TrimSample>> samples = maf::trimSamplesFromLog(*log, logPath);
+    if (!samples)
+        return fail(samples.message());
+    const Result<maf::MafCorrection> correction = maf::correctMaf(*curve, *samples, options);
+    if (!correction)
+        return fail(logPath + ": " + correction.message());
+
+    maf::writeCorrection(*correction, image->working(), place->offset);
+    checksum.afterEdit(*image, true);
+    if (const Status written = writeFileAtomic(out, image->imageBytes()); !written)
+        return fail(written.message());
+    std::cout << maf::correctionReport(*correction) << checksum.label(*image) << '\n';
+    return kExitOk;
+}
+
 } // namespace
 
 int runFit(const Words& words) {
@@ -164,12 +257,14 @@ int runFit(const Words& words) {
 
 int runMaf(const Words& words) {
     if (words.empty())
-        throw UsageError{"maf needs show or convert"};
+        throw UsageError{"maf needs show, convert or correct"};
     const Words rest(words.begin() + 1, words.end());
     if (words[0] == "show")
         return mafShow(rest);
     if (words[0] == "convert")
         return mafConvert(rest);
+    if (words[0] == "correct")
+        return mafCorrect(rest);
     throw UsageError{"unknown maf command " + words[0]};
 }
 

@@ -160,6 +160,13 @@ MAF transfer function
                                         kg/hr); "no MAF table found" when nothing is known
   maf convert IN OUT                    convert between .maf and .eec by extension (IN may
                                         also be a MAF calculator .txt export)
+  maf correct BIN --log LOG [--def DEF] [--min-samples N] [--max-step PCT] -o OUT
+                                        scale BIN's MAF rows by the mean closed-loop fuel trim
+                                        of the warm, steady samples of LOG (a log --out .csv
+                                        or .log) near each row's volts; rows with fewer than
+                                        N samples (20) keep their flow, no row moves more
+                                        than PCT % (15); prints the rows and writes OUT with
+                                        the checksum kept
 
 Online update (the server is the setting UpdateServer, an ftp://, ftps://, http(s):// or
 file:// folder URL, with UpdateUser, UpdatePassword and UpdatePassiveFtp; calvanev3.INF must

@@ -91,6 +91,26 @@ Status loadLogBytes(std::span<const std::uint8_t> bytes, const std::string& name
     return logFrom(firstSheet(readWorkbookBytes(bytes, name)), grid);
 }
 
+Result<datalog::LogTable> readLogTable(const std::filesystem::path& file) {
+    if (Status regular = checkRegularFile(file); !regular)
+        return regular;
+    Result<Workbook> book = readWorkbook(file);
+    if (!book)
+        return book.status();
+    datalog::LogTable table;
+    for (std::size_t s = 0; s < book->sheets.size(); ++s) {
+        const Sheet& sheet = book->sheets[s];
+        if (s > 0 && sheet.name != strprintf("%s %zu", kLogSheet, s + 1))
+            break;
+        if (sheet.cells.empty())
+            continue;
+        if (s == 0)
+            table.titles = sheet.cells.front();
+        table.rows.insert(table.rows.end(), sheet.cells.begin() + 1, sheet.cells.end());
+    }
+    return table;
+}
+
 Sheet logSheet(const TextGrid& grid) {
     Sheet sheet;
     sheet.name = kLogSheet;

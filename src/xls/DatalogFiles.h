@@ -4,6 +4,7 @@
 // logs (".LOG", sheet "LOG").
 
 #include "Workbook.h"
+#include "datalog/CsvLog.h"
 #include "datalog/PidList.h"
 #include "grid/TextGrid.h"
 #include "util/Status.h"
@@ -43,6 +44,10 @@ Status saveLog(const std::filesystem::path& file, const TextGrid& grid);
 Status saveStreamedLog(const std::filesystem::path& file,
                        const std::vector<datalog::PidRecord>& records,
                        const std::filesystem::path& csv);
+
+// A log file's titles (the first sheet's first row) and its samples: the rows below the titles
+// of the first sheet and of the sheets "LOG 2", "LOG 3"... that follow it, in order.
+Result<datalog::LogTable> readLogTable(const std::filesystem::path& file);
 
 // The same over a file's bytes; `name` names the file in messages.
 Status loadPidListBytes(std::span<const std::uint8_t> bytes, const std::string& name,

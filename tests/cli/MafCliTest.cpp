@@ -1,5 +1,5 @@
 // calvane-cli fit and maf: curve fitting from standard input, a bin's MAF table as the MAF
-// editor shows it, and conversion between ".MAF" and ".EEC".
+// editor shows it, conversion between ".MAF" and ".EEC", and the correction from a log.
 
 #include "support/CliRunner.h"
 
@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace calvane::test {
@@ -236,6 +237,89 @@ TEST_F(MafCli, ConvertBetweenMafAndEecKeepsTheWords) {
     EXPECT_EQ(again[0] | again[1] << 8, 0xFFFF);
     EXPECT_EQ(cli({"maf", "convert", "stock.maf", "stock.bin"}).status, 2);
     EXPECT_EQ(cli({"maf", "convert", "none.maf", "x.eec"}).status, 1);
+}
+
+// A CSV log of `samples` warm samples at one air flow, with the fuel status and trims given.
+std::string trimLog(double gramsPerSecond, int status, double trims, int samples) {
+    std::string text = "Time [s],MAF AIR FLOW [g/s],SHORT FUEL TRIM [%],LONG FUEL TRIM [%],FUEL "
+                       "SYSTEM STATUS,COOLANT TEMP [F]\r\n";
+    char line[128];
+    for (int i = 0; i < samples; ++i) {
+        std::snprintf(line, sizeof line, "%.3f,%.2f,%.2f,%.2f,%d,194.00\r\n", i * 0.6,
+                      gramsPerSecond, trims / 2, trims / 2, status);
+        text += line;
+    }
+    return text;
+}
+
+void writeText(const std::filesystem::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+}
+
+// The row at 0x01FE (3.3203 V, raw y 0x0780: 609.5930 kg/hr, 169.33 g/s) leaned by trims of
+// -6 %, held to the 5 % step asked for; only its flow word changes.
+TEST_F(MafCli, CorrectScalesTheRowsOfTheLogWithinTheStep) {
+    writeBytes(path("stock.bin"), mafBin());
+    writeText(dir / "run.csv", trimLog(169.33, 2, -6.0, 31));
+    const CliRun run = cli({"maf", "correct", "stock.bin", "--log", "run.csv", "--min-samples",
+                            "25", "--max-step", "5", "-o", "fixed.bin"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto lines = linesOf(run.out);
+    ASSERT_EQ(lines.size(), 1u + 29u + 2u) << run.out;
+    EXPECT_EQ(lines[0], "Volts\tSamples\tCorrection %\tOld kg/hr\tNew kg/hr");
+    EXPECT_EQ(lines[10].substr(0, 7), "3.3203\t");
+    EXPECT_NE(lines[10].find("\t-5.00\t609.5930\t579.1133"), std::string::npos) << lines[10];
+    EXPECT_NE(lines[11].find("too few samples"), std::string::npos) << lines[11];
+    EXPECT_EQ(lines[30], "31 samples in the log, 30 used; 0 open loop, 0 cold (coolant 70 °C or "
+                         "below), 1 transient (air flow changed 5 % or more since the sample "
+                         "before), 0 beyond the table's highest row");
+    EXPECT_EQ(lines[31], "checksum not recognised");
+
+    const std::string before = slurp(dir / "stock.bin");
+    const std::string after = slurp(dir / "fixed.bin");
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (i != 0x0200 && i != 0x0201)
+            ASSERT_EQ(after[i], before[i]) << "byte " << i;
+    EXPECT_EQ(static_cast<unsigned char>(after[0x0200]) | static_cast<unsigned char>(after[0x0201])
+                                                              << 8,
+              0x0720);
+}
+
+TEST_F(MafCli, CorrectRefusesLogsItCannotUseAndWritesNothing) {
+    writeBytes(path("stock.bin"), mafBin());
+    writeText(dir / "ford.csv", "Time [s],ENGINE SPEED [RPM],COOLANT TEMP [F]\r\n0.000,1726.00,"
+                                "122.00\r\n");
+    const CliRun columns =
+        cli({"maf", "correct", "stock.bin", "--log", "ford.csv", "-o", "fixed.bin"});
+    EXPECT_EQ(columns.status, 1);
+    EXPECT_EQ(columns.err,
+              "calvane-cli: ford.csv: the log has no column for the MAF air flow (PID 10), the "
+              "short-term fuel trim (PID 06), the long-term fuel trim (PID 07), the fuel system "
+              "status (PID 03): log them with a PID list that asks for them (such as "
+              "examples/maf_trims.pid)\n");
+
+    writeText(dir / "open.csv", trimLog(169.33, 4, -6.0, 5));
+    const CliRun unusable =
+        cli({"maf", "correct", "stock.bin", "--log", "open.csv", "-o", "fixed.bin"});
+    EXPECT_EQ(unusable.status, 1);
+    EXPECT_EQ(unusable.err, "calvane-cli: open.csv: no usable samples: 5 samples in the log, 0 "
+                            "used; 5 open loop, 0 cold (coolant 70 °C or below), 0 transient "
+                            "(air flow changed 5 % or more since the sample before), 0 beyond "
+                            "the table's highest row\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "fixed.bin"));
+
+    // Wrong usage: no OUT, a step of nothing, a sample count that is no number.
+    EXPECT_EQ(cli({"maf", "correct", "stock.bin", "--log", "open.csv"}).status, 2);
+    EXPECT_EQ(
+        cli({"maf", "correct", "stock.bin", "--log", "open.csv", "--max-step", "0", "-o", "f.bin"})
+            .status,
+        2);
+    EXPECT_EQ(cli({"maf", "correct", "stock.bin", "--log", "open.csv", "--min-samples", "x", "-o",
+                   "f.bin"})
+                  .status,
+              2);
 }
 
 } // namespace

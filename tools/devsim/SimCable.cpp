@@ -182,13 +182,24 @@ void SimCable::answerVehicle(std::span<const std::uint8_t> message, CableBytes& 
     }
     if (mode != 0x01)
         return;
+    runEngine();
     const SimVehicle& v = m_vehicle;
     switch (pid) {
+    case 0x03:
+        // Bank 2 has no fuel system of its own.
+        answerWith({v.fuelStatus, 0x00});
+        break;
     case 0x04:
         answerWith({v.load});
         break;
     case 0x05:
         answerWith({v.coolant});
+        break;
+    case 0x06:
+        answerWith({v.shortTrim});
+        break;
+    case 0x07:
+        answerWith({v.longTrim});
         break;
     case 0x0C:
         answerWith({static_cast<std::uint8_t>(v.engineSpeed >> 8),
@@ -199,6 +210,10 @@ void SimCable::answerVehicle(std::span<const std::uint8_t> message, CableBytes& 
         break;
     case 0x0F:
         answerWith({v.intakeAir});
+        break;
+    case 0x10:
+        answerWith({static_cast<std::uint8_t>(v.airflow >> 8),
+                    static_cast<std::uint8_t>(v.airflow & 0xFF)});
         break;
     case 0x11:
         answerWith({v.throttle});
@@ -212,6 +227,24 @@ void SimCable::answerVehicle(std::span<const std::uint8_t> message, CableBytes& 
     default:
         break;
     }
+}
+
+void SimCable::runEngine() {
+    if (!m_engine)
+        return;
+    m_engine->advance(kSecondsPerRequest);
+    const enginesim::J1979Values e = m_engine->j1979();
+    SimVehicle& v = m_vehicle;
+    v.fuelStatus = e.fuelStatus;
+    v.load = e.load;
+    v.coolant = e.coolant;
+    v.shortTrim = e.shortTrim;
+    v.longTrim = e.longTrim;
+    v.engineSpeed = e.engineSpeed;
+    v.speed = e.speed;
+    v.intakeAir = e.intakeAir;
+    v.airflow = e.airflow;
+    v.throttle = e.throttle;
 }
 
 } // namespace calvane::devsim

@@ -4,7 +4,10 @@
 // answers the J1979 requests the logger uses. Bytes in, bytes out, so the simulator program
 // and in-process tests share one model.
 
+#include "enginesim/EngineModel.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +41,10 @@ struct SimVehicle {
     std::uint8_t intakeAir = 0x41;      // 65 - 40 °C
     std::uint8_t throttle = 0x26;       // 38/255
     std::uint8_t speed = 0x3C;          // 60 km/h
+    std::uint8_t fuelStatus = 0x02;     // closed loop
+    std::uint8_t shortTrim = 0x80;      // 0 %
+    std::uint8_t longTrim = 0x80;       // 0 %
+    std::uint16_t airflow = 0x0BB8;     // 30.00 g/s
     std::uint8_t obdRequirements = 1;   // OBD-II (California ARB)
     std::uint8_t oxygenSensors = 0x11;  // B1S1, B2S1
     std::string vin = "1FAFP42X8WF123456";
@@ -63,17 +70,27 @@ public:
     int protocol() const { return m_protocol; }
     long vehicleMessages() const { return m_vehicleMessages; }
     SimVehicle& vehicle() { return m_vehicle; }
+    // From now on the vehicle's data come from this engine, which runs on by
+    // kSecondsPerRequest with every mode 1 request: a run is the same however fast the host
+    // asks.
+    void attachEngine(std::unique_ptr<enginesim::EngineModel> engine) {
+        m_engine = std::move(engine);
+    }
+    // A J1850 PWM vehicle answers about ten requests a second.
+    static constexpr double kSecondsPerRequest = 0.1;
 
 private:
     // Length of the frame that starts the pending bytes: 0 when more bytes are needed.
     std::size_t frameLength() const;
     void handle(std::span<const std::uint8_t> frame, CableBytes& out);
     void answerVehicle(std::span<const std::uint8_t> message, CableBytes& out);
+    void runEngine();
 
     CableModel m_model;
     int m_speed;
     CableFault m_fault;
     SimVehicle m_vehicle;
+    std::unique_ptr<enginesim::EngineModel> m_engine;
     int m_protocol = 0;
     long m_vehicleMessages = 0;
     CableBytes m_pending;

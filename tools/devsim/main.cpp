@@ -3,6 +3,10 @@
 
 #include "SimCable.h"
 #include "SimDevice.h"
+#include "enginesim/EngineModel.h"
+#include "maf/MafCurve.h"
+#include "maf/MafOffset.h"
+#include "util/FileIO.h"
 #include "xls/CommandTableFile.h"
 
 #include <algorithm>
@@ -36,6 +40,9 @@ constexpr const char* kUsage =
     R"(usage: devsim [--device varno|varno2|zelt1|trel1|cable-serial|cable-usb] [--link PATH]
               [--baud N] [--speed BAUD] [--fault FAULT] [--dump DIR]
               [--chip-size BYTES] [--chip-file FILE] [--table FILE.xls | --table-tsv FILE]
+              [--engine BIN [--drive idle|cruise|cycle] [--maf-error PCT |
+               --maf-error-curve V:PCT,...] [--maf-sensor BIN2] [--seed N]
+               [--vehicle-pace]]
 
 Opens a pseudo-terminal, prints its path and answers on it as the device does (varno2 by
 default) until it is stopped (SIGINT, SIGTERM).
@@ -63,6 +70,22 @@ The cables answer the model, serial number, firmware, speed, protocol and vehicl
 commands, and the vehicle behind them the J1979 requests for engine speed, load, coolant and
 intake air temperature, throttle, vehicle speed, OBD requirements, oxygen sensors and the VIN.
 A serial cable (LDV6S) takes the set-speed command; a USB cable (LDV6U) any host speed.
+The engine behind a cable:
+  --engine BIN   the vehicle runs an engine whose computer holds BIN's MAF transfer function
+                 (found by BIN's signature, 4096 a volt, 3.1496427 a kg/hr): rpm, load,
+                 throttle, speed, coolant and intake air follow a drive cycle, the MAF sensor's
+                 voltage goes through BIN's table into the air flow (PID 10, g/s), and the
+                 closed-loop fuel trims (PIDs 06, 07) make up for the sensor's error; the fuel
+                 system (PID 03) runs open loop until warm, at wide-open throttle and coasting.
+                 The engine runs on 0.1 s with every request, however fast they come
+  --drive MODE   idle, cruise or cycle (default: warm-up, idle, cruise steps, accelerations)
+  --maf-error PCT          the sensor reports PCT % more air than flows (may be negative)
+  --maf-error-curve V:PCT,...  the same per sensor voltage, interpolated in volts
+  --maf-sensor BIN2  the MAF table the sensor was made for (default: BIN's own): the sensor
+                 gives the voltage at which BIN2's table reads the air it claims, so a BIN
+                 whose table was corrected for the error reads the true air
+  --seed N       the run's random numbers (default 1): the same seed gives the same run
+  --vehicle-pace answer vehicle requests at the pace of a J1850 PWM vehicle, one every 0.1 s
 The programmer (zelt1):
   --chip-size BYTES  the chip's size, decimal or 0x hexadecimal (default 0x80000)
   --chip-file FILE   the chip's first bytes (the rest stays erased, 0xFF)
@@ -254,12 +277,34 @@ void dumpCable(const SimCable& cable, const LineCounts& counts, const std::files
         std::fprintf(stderr, "devsim: cannot write the dump into %s\n", dir.c_str());
 }
 
+// A J1850 PWM vehicle takes about a tenth of a second per request and answer: with the pace
+// on, an answer of the vehicle goes out no sooner than that after the one before.
+class VehiclePace {
+public:
+    explicit VehiclePace(bool on) : m_on(on) {}
+
+    void hold(const SimCable& cable) {
+        if (!m_on || cable.vehicleMessages() == m_messages)
+            return;
+        m_messages = cable.vehicleMessages();
+        const auto gap = static_cast<std::int64_t>(SimCable::kSecondsPerRequest * 1e9);
+        sleepUntilNs(m_lastNs + gap);
+        m_lastNs = nowNs();
+    }
+    void hold(const SimDevice&) {}
+
+private:
+    bool m_on;
+    long m_messages = 0;
+    std::int64_t m_lastNs = 0;
+};
+
 // Answers on the line until the program is stopped or the device goes away, counting the
 // bytes; writeDump writes the dump (at exit and on SIGUSR1) when a dump folder was given, and
 // the counts are printed then too.
 template <typename Device, typename Dump>
-void serve(Device& device, int master, int slave, Pacer& pacer, const std::string& dumpDir,
-           LineCounts& counts, Dump writeDump) {
+void serve(Device& device, int master, int slave, Pacer& pacer, VehiclePace& pace,
+           const std::string& dumpDir, LineCounts& counts, Dump writeDump) {
     std::int64_t lastByteNs = nowNs();
     std::uint8_t buffer[4096];
     while (!g_quit) {
@@ -289,6 +334,7 @@ void serve(Device& device, int master, int slave, Pacer& pacer, const std::strin
             std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)), lineBaud(slave));
         if (isDead(device))
             break;
+        pace.hold(device);
         counts.sent += static_cast<long long>(pacer.send(master, reply));
     }
     counts.print();
@@ -346,6 +392,91 @@ std::vector<DeviceCommand> rowsFromTsv(const std::string& text) {
     return commandsOf(table);
 }
 
+// The options of the engine behind a cable.
+struct EngineOptions {
+    std::string bin;
+    std::string sensorBin;
+    enginesim::DriveMode drive = enginesim::DriveMode::Cycle;
+    std::optional<enginesim::MafSensorError> error;
+    std::uint32_t seed = 1;
+    bool paced = false;
+    bool others = false;
+
+    bool knows(const std::string& option) const {
+        return option == "--engine" || option == "--drive" || option == "--maf-error" ||
+               option == "--maf-error-curve" || option == "--maf-sensor" || option == "--seed";
+    }
+    bool given() const { return !bin.empty() || others || paced; }
+
+    // Reads one of its options; any other is left alone.
+    Status take(const std::string& option, const std::string& value) {
+        if (!knows(option))
+            return Status::success();
+        if (option == "--engine") {
+            bin = value;
+            return Status::success();
+        }
+        others = true;
+        if (option == "--maf-sensor") {
+            sensorBin = value;
+        } else if (option == "--drive") {
+            const auto mode = enginesim::parseDriveMode(value);
+            if (!mode)
+                return Status::failure("--drive takes idle, cruise or cycle");
+            drive = *mode;
+        } else if (option == "--seed") {
+            const auto parsed = parseSize(value);
+            if (!parsed || *parsed > 0xFFFFFFFF)
+                return Status::failure("--seed takes a number from 1 to 4294967295");
+            seed = static_cast<std::uint32_t>(*parsed);
+        } else {
+            if (error)
+                return Status::failure("give either --maf-error or --maf-error-curve, once");
+            if (option == "--maf-error") {
+                char* end = nullptr;
+                const double percent = std::strtod(value.c_str(), &end);
+                if (value.empty() || *end != '\0' || !(percent > -100.0 && percent < 1000.0))
+                    return Status::failure("--maf-error takes a per cent above -100");
+                error = enginesim::MafSensorError::uniform(percent);
+            } else {
+                Result<enginesim::MafSensorError> curve =
+                    enginesim::MafSensorError::parseCurve(value);
+                if (!curve)
+                    return Status::failure("--maf-error-curve: " + curve.message());
+                error = *curve;
+            }
+        }
+        return Status::success();
+    }
+
+    // The engine of BIN's MAF table, read where BIN's signature puts it.
+    Result<std::unique_ptr<enginesim::EngineModel>> make() const {
+        Result<maf::MafCurve> computer = curveOf(bin);
+        if (!computer)
+            return computer.status();
+        Result<maf::MafCurve> sensor = curveOf(sensorBin.empty() ? bin : sensorBin);
+        if (!sensor)
+            return sensor.status();
+        return std::make_unique<enginesim::EngineModel>(std::move(*computer), std::move(*sensor),
+                                                        error.value_or(enginesim::MafSensorError()),
+                                                        drive, seed);
+    }
+
+    static Result<maf::MafCurve> curveOf(const std::string& path) {
+        const Result<Bytes> bytes = readFileBytes(path);
+        if (!bytes)
+            return bytes.status();
+        maf::AddressBox box;
+        const Result<std::size_t> offset = maf::mafOffsetFor(*bytes, box);
+        if (!offset)
+            return Status::failure(path + ": " + offset.message());
+        Result<maf::MafCurve> curve = maf::MafCurve::fromImage(*bytes, *offset, maf::MafScales{});
+        if (!curve)
+            return Status::failure(path + ": " + curve.message());
+        return curve;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -362,11 +493,16 @@ int main(int argc, char** argv) {
     std::string chipFile;
     std::string tableXls;
     std::string tableTsv;
+    EngineOptions engine;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--help" || option == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (option == "--vehicle-pace") {
+            engine.paced = true;
+            continue;
         }
         if (i + 1 >= argc)
             return usage(("missing value after " + option).c_str());
@@ -400,7 +536,9 @@ int main(int argc, char** argv) {
             tableTsv = value;
         } else if (option == "--speed") {
             speedGiven = std::atoi(value.c_str());
-        } else {
+        } else if (const Status taken = engine.take(option, value); !taken) {
+            return usage(taken.message().c_str());
+        } else if (!engine.knows(option)) {
             return usage(("unknown option " + option).c_str());
         }
     }
@@ -413,6 +551,18 @@ int main(int argc, char** argv) {
             return usage(("unknown fault " + faultText).c_str());
         cableFault = parsedCable.value_or(cableFault);
         fault = parsed.value_or(fault);
+    }
+    if (engine.given() && !cable)
+        return usage("the engine options go with --device cable-serial or cable-usb");
+    std::unique_ptr<enginesim::EngineModel> engineModel;
+    if (!engine.bin.empty()) {
+        Result<std::unique_ptr<enginesim::EngineModel>> made = engine.make();
+        if (!made)
+            return usage(made.message().c_str());
+        engineModel = std::move(*made);
+    } else if (engine.given()) {
+        return usage("--drive, --maf-error, --maf-error-curve, --maf-sensor and --seed need "
+                     "--engine BIN");
     }
     if (cable) {
         speed = speedGiven.value_or(kCableStartSpeed);
@@ -491,11 +641,14 @@ int main(int argc, char** argv) {
     std::printf("%s\n", slaveName);
     std::fflush(stdout);
     Pacer pacer(baud);
+    VehiclePace pace(engine.paced);
     LineCounts counts;
 
     if (cable) {
         SimCable device(*cable, speed, cableFault);
-        serve(device, master, slave, pacer, dumpDir, counts,
+        if (engineModel)
+            device.attachEngine(std::move(engineModel));
+        serve(device, master, slave, pacer, pace, dumpDir, counts,
               [&] { dumpCable(device, counts, dumpDir); });
     } else {
         SimDevice device(kind, speed, fault);
@@ -504,7 +657,7 @@ int main(int argc, char** argv) {
             std::copy(chipStart.begin(), chipStart.end(), device.chip().begin());
             device.setProgrammerCommands(commands);
         }
-        serve(device, master, slave, pacer, dumpDir, counts,
+        serve(device, master, slave, pacer, pace, dumpDir, counts,
               [&] { dump(device, counts, dumpDir); });
         if (device.dead())
             std::fprintf(stderr, "devsim: gone after %ld bytes, as asked\n", fault.value);

@@ -87,6 +87,13 @@ Status writeCsvLog(const std::filesystem::path& file, const DataLog& log) {
 }
 
 Result<std::vector<std::vector<std::string>>> readCsvLogValues(const std::filesystem::path& file) {
+    Result<LogTable> table = readCsvLogTable(file);
+    if (!table)
+        return table.status();
+    return std::move(table->rows);
+}
+
+Result<LogTable> readCsvLogTable(const std::filesystem::path& file) {
     Result<Bytes> bytes = readFileBytes(file);
     if (!bytes)
         return bytes.status();
@@ -95,16 +102,17 @@ Result<std::vector<std::vector<std::string>>> readCsvLogValues(const std::filesy
     const std::optional<std::vector<std::string>> header = csvLine(text, at);
     if (!header || header->front() != "Time [s]")
         return Status::failure(file.string() + ": not a log of comma-separated values");
-    std::vector<std::vector<std::string>> rows;
+    LogTable table;
+    table.titles.assign(header->begin() + 1, header->end());
     for (int line = 2; at < text.size(); ++line) {
         std::optional<std::vector<std::string>> fields = csvLine(text, at);
         if (!fields || fields->size() != header->size())
             return Status::failure(strprintf("%s: line %d does not hold %zu fields",
                                              file.string().c_str(), line, header->size()));
         fields->erase(fields->begin());
-        rows.push_back(std::move(*fields));
+        table.rows.push_back(std::move(*fields));
     }
-    return rows;
+    return table;
 }
 
 } // namespace calvane::datalog

@@ -25,4 +25,12 @@ Status writeCsvLog(const std::filesystem::path& file, const DataLog& log);
 // the line.
 Result<std::vector<std::vector<std::string>>> readCsvLogValues(const std::filesystem::path& file);
 
+// A log's column titles and its samples' values, oldest first, the time column left out.
+struct LogTable {
+    std::vector<std::string> titles;
+    std::vector<std::vector<std::string>> rows;
+};
+// The same read, with the titles of the header line.
+Result<LogTable> readCsvLogTable(const std::filesystem::path& file);
+
 } // namespace calvane::datalog
