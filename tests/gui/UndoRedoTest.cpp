@@ -243,6 +243,15 @@ private slots:
     void aCellLeftWithTabIsUndoneToo() {
         QVERIFY(select(kVoltsTag));
         const std::string shown = m_editor->grid().cell(1, 1);
+        // Escape takes a typed text back in the grid alone: nothing is left to undo.
+        QWidget* typed = typeIntoCell(m_editor->gridView(), 1, 1, "3");
+        QVERIFY(typed);
+        QTest::keyClick(typed, Qt::Key_Tab);
+        QVERIFY(editItem("Undo1")->isEnabled());
+        keys(Qt::Key_Escape, Qt::NoModifier);
+        QCOMPARE(m_editor->grid().cell(1, 1), shown);
+        QVERIFY(!editItem("Undo1")->isEnabled());
+
         QWidget* cell = typeIntoCell(m_editor->gridView(), 1, 1, "3");
         QVERIFY(cell);
         QTest::keyClick(cell, Qt::Key_Tab); // in the grid, not yet in the image

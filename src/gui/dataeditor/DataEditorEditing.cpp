@@ -597,6 +597,7 @@ bool DataEditorWindow::eventFilter(QObject* watched, QEvent* event) {
             m_grid.setCell(row, col, m_lastEditedText);
             m_lastEditedCell.reset();
             m_model->reload();
+            emit historyChanged(); // no typed cell is waiting to be undone now
             return true;
         }
     }
