@@ -85,7 +85,8 @@ The engine behind a cable:
                  gives the voltage at which BIN2's table reads the air it claims, so a BIN
                  whose table was corrected for the error reads the true air
   --seed N       the run's random numbers (default 1): the same seed gives the same run
-  --vehicle-pace answer vehicle requests at the pace of a J1850 PWM vehicle, one every 0.1 s
+  --vehicle-pace answer vehicle requests at the pace of a J1850 PWM vehicle, 95 ms after
+                 each request (about ten a second)
 The programmer (zelt1):
   --chip-size BYTES  the chip's size, decimal or 0x hexadecimal (default 0x80000)
   --chip-file FILE   the chip's first bytes (the rest stays erased, 0xFF)
@@ -277,26 +278,25 @@ void dumpCable(const SimCable& cable, const LineCounts& counts, const std::files
         std::fprintf(stderr, "devsim: cannot write the dump into %s\n", dir.c_str());
 }
 
-// A J1850 PWM vehicle takes about a tenth of a second per request and answer: with the pace
-// on, an answer of the vehicle goes out no sooner than that after the one before.
+// A J1850 PWM vehicle, behind the cable's own handling, answers about ten requests a second:
+// with the pace on, an answer of the vehicle goes out 95 ms after its request came (a PID list
+// for such a vehicle reads with a longer time-out than ford.pid's 125 ms: maf_trims.pid's 250).
 class VehiclePace {
 public:
     explicit VehiclePace(bool on) : m_on(on) {}
 
-    void hold(const SimCable& cable) {
+    void hold(const SimCable& cable, std::int64_t requestNs) {
         if (!m_on || cable.vehicleMessages() == m_messages)
             return;
         m_messages = cable.vehicleMessages();
-        const auto gap = static_cast<std::int64_t>(SimCable::kSecondsPerRequest * 1e9);
-        sleepUntilNs(m_lastNs + gap);
-        m_lastNs = nowNs();
+        sleepUntilNs(requestNs + kAnswerNs);
     }
-    void hold(const SimDevice&) {}
+    void hold(const SimDevice&, std::int64_t) {}
 
 private:
+    static constexpr std::int64_t kAnswerNs = 95'000'000;
     bool m_on;
     long m_messages = 0;
-    std::int64_t m_lastNs = 0;
 };
 
 // Answers on the line until the program is stopped or the device goes away, counting the
@@ -334,7 +334,7 @@ void serve(Device& device, int master, int slave, Pacer& pacer, VehiclePace& pac
             std::span<const std::uint8_t>(buffer, static_cast<std::size_t>(n)), lineBaud(slave));
         if (isDead(device))
             break;
-        pace.hold(device);
+        pace.hold(device, lastByteNs);
         counts.sent += static_cast<long long>(pacer.send(master, reply));
     }
     counts.print();

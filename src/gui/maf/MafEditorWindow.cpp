@@ -1,6 +1,7 @@
 #include "MafEditorWindow.h"
 
 #include "MafPlotView.h"
+#include "MafSampleBars.h"
 #include "widgets/GridView.h"
 #include "widgets/TextGridModel.h"
 
@@ -66,6 +67,9 @@ MafEditorWindow::MafEditorWindow(AppContext& context, EditorHost* host, QWidget*
     right->setContentsMargins(0, 0, 0, 0);
     m_plot = new MafPlotView(panel);
     right->addWidget(m_plot);
+    m_bars = new MafSampleBars(panel);
+    m_bars->hide();
+    right->addWidget(m_bars);
     right->addWidget(buildAssistant());
     right->addWidget(buildAdjust());
     right->addWidget(buildAddress());
@@ -195,8 +199,21 @@ void MafEditorWindow::buildMenus() {
         file->addAction(
             makeAction(QString::fromLatin1(item.text), item.name, QString(), item.command));
     file->addSeparator();
+    file->addAction(makeAction(tr("Correct From Log..."), "CorrectFromLog1", QString(),
+                               &MafEditorWindow::correctFromLog));
+    m_applyAction = makeAction(tr("Apply Correction"), "ApplyCorrection1", QString(),
+                               &MafEditorWindow::applyCorrection);
+    file->addAction(m_applyAction);
+    file->addSeparator();
     QAction* exit = file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
     exit->setObjectName(QStringLiteral("Exit1"));
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("Edit1"));
+    m_undoAction = makeAction(tr("Undo"), "Undo1", QString(), &MafEditorWindow::undo);
+    m_undoAction->setShortcut(QKeySequence::Undo);
+    edit->addAction(m_undoAction);
+    updateUndoActions();
 }
 
 void MafEditorWindow::buildPopup() {
@@ -337,6 +354,8 @@ void MafEditorWindow::Timer1Timer() {
 }
 
 void MafEditorWindow::tableChanged() {
+    // A correction shown was worked out for the rows as they were.
+    dropCorrection();
     m_model->reload();
     m_view->setColumnWidth(maf::colLabel, kLabelWidth);
     refreshPlot();

@@ -2,6 +2,7 @@
 
 #include "defs/DefFile.h"
 #include "maf/MafBuild.h"
+#include "maf/MafCorrection.h"
 #include "maf/MafImage.h"
 #include "maf/MafOffset.h"
 #include "maf/MafTable.h"
@@ -27,6 +28,7 @@ class DataEditorWindow;
 class EditorHost;
 class GridView;
 class MafPlotView;
+class MafSampleBars;
 class TextGridModel;
 
 // "MAF Editor 1.1": a MAF transfer function as a grid of (volts, kg/hr) rows and as a plot.
@@ -62,6 +64,14 @@ public:
     void pasteRows();
     void clearAll();
     void sortRows();
+    // "Correct From Log...": a log chosen, the correction its closed-loop trims ask for is
+    // shown (the new curve on the plot, the samples per row under it) until Apply or another
+    // change of the table.
+    void correctFromLog();
+    // "Apply Correction": the shown correction becomes one edit of the table, undone by Undo.
+    void applyCorrection();
+    // Edit > Undo: the table as it was before the last applied correction.
+    void undo();
     // The 500 ms timer: a modified table is sorted and drawn again; the adjust controls
     // follow the row count.
     void Timer1Timer();
@@ -70,6 +80,8 @@ public:
     const Bytes& imageCopy() const { return m_image; }
     GridView* gridView() const { return m_view; }
     MafPlotView* plot() const { return m_plot; }
+    MafSampleBars* sampleBars() const { return m_bars; }
+    bool correctionShown() const { return m_correction.has_value(); }
     QMenu* gridPopup() const { return m_popup; }
     QString statusText() const;
 
@@ -90,6 +102,10 @@ private:
     // After any change of the rows: the grid and the plot show the table again.
     void tableChanged();
     void refreshPlot();
+    // Correction from a log (MafEditorCorrection.cpp).
+    void showCorrection(maf::MafCorrection correction);
+    void dropCorrection();
+    void updateUndoActions();
     void setStatus(const QString& text);
     void tell(const QString& caption, const QString& text);
     void adjust(double sign);
@@ -132,6 +148,12 @@ private:
     QLabel* m_status = nullptr;
     QMenu* m_popup = nullptr;
     QTimer* m_timer = nullptr;
+    MafSampleBars* m_bars = nullptr;
+    QAction* m_applyAction = nullptr;
+    QAction* m_undoAction = nullptr;
+    std::optional<maf::MafCorrection> m_correction;
+    // The table before each applied correction, the last one last.
+    std::vector<maf::MafTable> m_undo;
 
     QCheckBox* m_assistant = nullptr;
     QLineEdit* m_maxIterations = nullptr;

@@ -47,6 +47,11 @@ void MafPlotView::setCurves(QPolygonF current, QPolygonF sample, bool sampleActi
     update();
 }
 
+void MafPlotView::setCorrected(QPolygonF corrected) {
+    m_corrected = std::move(corrected);
+    update();
+}
+
 void MafPlotView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
@@ -59,6 +64,7 @@ void MafPlotView::paintEvent(QPaintEvent*) {
     if (m_sampleActive)
         drawCurve(painter, m_sample, Qt::blue);
     drawCurve(painter, m_current, Qt::yellow);
+    drawCurve(painter, m_corrected, Qt::red);
     if (!m_sampleActive)
         return;
     painter.setFont(labelFont(font()));
