@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -18,6 +19,12 @@ public:
     virtual void message(QWidget* parent, const QString& caption, const QString& text) = 0;
     // A message box with OK and Cancel; true for OK.
     virtual bool confirm(QWidget* parent, const QString& caption, const QString& text) = 0;
+
+    // A message box with one button per choice, in the order given; the index of the button
+    // pressed. The first is the default button; Escape and the box's close button press the
+    // last, which is therefore the choice that changes nothing.
+    virtual int choose(QWidget* parent, const QString& caption, const QString& text,
+                       const QStringList& choices) = 0;
 
     enum class SaveChoice { Save, Discard, Cancel };
     // Asked before unsaved changes would be dropped.

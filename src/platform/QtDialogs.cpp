@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 #include <algorithm>
@@ -33,6 +34,21 @@ void QtDialogs::message(QWidget* parent, const QString& caption, const QString& 
 bool QtDialogs::confirm(QWidget* parent, const QString& caption, const QString& text) {
     return QMessageBox::question(parent, caption, text, QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+int QtDialogs::choose(QWidget* parent, const QString& caption, const QString& text,
+                      const QStringList& choices) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::NoButton, parent);
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons << box.addButton(choice, QMessageBox::ActionRole);
+    if (buttons.isEmpty())
+        return -1;
+    box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+    box.setEscapeButton(buttons.last());
+    box.exec();
+    const auto pressed = buttons.indexOf(box.clickedButton());
+    return pressed < 0 ? static_cast<int>(buttons.size()) - 1 : static_cast<int>(pressed);
 }
 
 Dialogs::SaveChoice QtDialogs::askSave(QWidget* parent, const QString& caption,

@@ -374,6 +374,21 @@ TEST(BinImageSave, UnlinkedPreviousBinLinksTheTargetToNoDefinition) {
     EXPECT_EQ(f.links.table().cell(1, 1), "0");
 }
 
+TEST(BinImageSave, ABinWithoutADefinitionGetsNoLinkRow) {
+    SaveFixture f;
+    const Bytes listBefore = *readFileBytes(f.linkFile);
+    BinImage image = BinImage::fromFileBytes(makeFile(0xE000), "/old/unlinked.bin", 1);
+    image.setDefPath(""); // opened without a definition
+    const fs::path target = f.bins / "Fresh.BIN";
+    const Result<SaveReport> report = saveBinImage(image, target, 0xE000, f.tunes, f.links);
+    ASSERT_TRUE(report.ok()) << report.message();
+    EXPECT_FALSE(report->linkAdded);
+    EXPECT_TRUE(report->linkSaveStatus.ok());
+    EXPECT_EQ(image.binPath(), target);
+    EXPECT_EQ(*readFileBytes(target), slice(image.working(), 0, 0xE000));
+    EXPECT_EQ(*readFileBytes(f.linkFile), listBefore);
+}
+
 TEST(BinImageSave, FourBankImageWritesBothBurnerImages) {
     SaveFixture f;
     BinImage image = BinImage::fromFileBytes(fourBankFile(), "/old/four.bin", 1);

@@ -61,6 +61,17 @@ TEST_F(DefinitionRouting, NotLinkedMessages) {
               "/b.bin must be linked before editing. Press OK to link");
 }
 
+TEST_F(DefinitionRouting, AnXdfIsImportedUnderItsOwnNameOrOntoTheFileOfThatName) {
+    const auto definitions = dir / "definitions";
+    EXPECT_EQ(importedDefinitionPath(definitions, "/downloads/A1C_200702.xdf"),
+              definitions / "A1C_200702.DEF");
+    EXPECT_EQ(importedDefinitionPath(definitions, "/downloads/my.car.XDF"),
+              definitions / "my.car.DEF");
+    // A definition of that name in another case is the one replaced, never a second file.
+    writeBytes(definitions / "a1c.def", {1});
+    EXPECT_EQ(importedDefinitionPath(definitions, "/downloads/A1C.xdf"), definitions / "a1c.def");
+}
+
 TEST_F(DefinitionRouting, AStrategyNameThatIsAPathFindsNoDefinition) {
     // Definitions outside the definitions folder that a path could reach.
     std::filesystem::create_directories(dir / "definitions" / "sub");

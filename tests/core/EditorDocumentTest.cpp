@@ -117,6 +117,51 @@ TEST_F(SharedLinkList, ADamagedListIsSetAsideAndTheBinStillOpens) {
     EXPECT_TRUE(next.linkList.notice.empty());
 }
 
+// A bin opened without a definition: the image as any load gives it, no tags, and neither the
+// open nor a save writes a link row for it.
+TEST_F(SharedLinkList, ABinOpenedWithoutADefinitionIsSavedWithoutALinkRow) {
+    std::vector<unsigned char> bytes(0xE000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<unsigned char>(i * 7);
+    writeBytes(dir / "odd.bin", bytes);
+    const auto listBefore = readBytes(linkFile);
+
+    EditorDocument doc;
+    const auto report = doc.loadWithoutDefinition(dir / "odd.bin", 1, linkFile);
+    ASSERT_TRUE(report.ok()) << report.failure.message;
+    EXPECT_TRUE(doc.loaded());
+    EXPECT_FALSE(doc.hasDefinition());
+    EXPECT_FALSE(report.definition.fileMissing); // nothing to ask a file for
+    for (int row = 1; row <= doc.definition().tagCount(); ++row)
+        EXPECT_EQ(doc.definition().cell(row, colNAME), "") << row;
+    EXPECT_TRUE(doc.image().defPath().empty()); // not even the "0" of an unlinked bin
+    EXPECT_EQ(std::vector<unsigned char>(doc.image().imageBytes().begin(),
+                                         doc.image().imageBytes().end()),
+              bytes);
+    EXPECT_EQ(doc.infoLabel(kLabelSeparatorLoadTree, doc.image().fileLength()),
+              "ODD.BIN [NO DEFINITION]  57344 / E000 bytes");
+    EXPECT_EQ(readBytes(linkFile), listBefore);
+
+    const auto saved = doc.save(dir.path());
+    ASSERT_TRUE(saved.ok()) << saved.message();
+    EXPECT_FALSE(saved->linkAdded);
+    EXPECT_EQ(readBytes(dir / "bins" / "odd.bin"), bytes);
+    const auto savedAs = doc.saveAs(dir / "copy", dir.path());
+    ASSERT_TRUE(savedAs.ok()) << savedAs.message();
+    EXPECT_FALSE(savedAs->linkAdded);
+    EXPECT_EQ(readBytes(dir / "copy.bin"), bytes);
+    EXPECT_EQ(readBytes(linkFile), listBefore);
+}
+
+TEST_F(SharedLinkList, ALinkedBinOpenedWithoutADefinitionKeepsItsRowsAsTheyAre) {
+    const auto listBefore = readBytes(linkFile);
+    EditorDocument doc;
+    ASSERT_TRUE(doc.loadWithoutDefinition(dir / "a.bin", 1, linkFile).ok());
+    EXPECT_FALSE(doc.hasDefinition());
+    EXPECT_EQ(doc.definition().FindTagByName("idle_rpm"), 0);
+    EXPECT_EQ(readBytes(linkFile), listBefore);
+}
+
 TEST(EditorDocumentPaths, PathsThatAreNotRegularFilesOpenNothing) {
     TempDir dir;
     fs::create_directories(dir / "folder.bin");
@@ -124,6 +169,9 @@ TEST(EditorDocumentPaths, PathsThatAreNotRegularFilesOpenNothing) {
         EditorDocument doc;
         const auto report = doc.load(bin, 1, dir / "eec_def.cfg");
         EXPECT_EQ(report.failure.kind, EditorDocument::LoadFailure::Kind::Bin) << bin;
+        EXPECT_EQ(doc.loadWithoutDefinition(bin, 1, dir / "eec_def.cfg").failure.kind,
+                  EditorDocument::LoadFailure::Kind::Bin)
+            << bin;
         EXPECT_NE(report.failure.message.find(bin.string()), std::string::npos)
             << report.failure.message;
         EXPECT_FALSE(doc.loaded());

@@ -249,7 +249,7 @@ private slots:
 
         // The word at CPU 0x200A is also what identifies the example's strategy: balanced,
         // the bin is not recognised by it, and the user links its definition.
-        m_frame->app.dialogs.confirmAnswers = {true};
+        m_frame->app.dialogs.chooseAnswers = {0}; // OK: link a definition
         m_frame->app.dialogs.openAnswers = {home("definitions/A9L.def")};
         DataEditorWindow* editor = open("eec4_a9l.bin", original);
         const QString bin = home("bins/eec4_a9l.bin");

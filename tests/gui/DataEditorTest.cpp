@@ -343,7 +343,7 @@ private slots:
         QFile empty(home("bins/empty.bin"));
         QVERIFY(empty.open(QIODevice::WriteOnly));
         empty.close();
-        m_app->dialogs.confirmAnswers = {true};
+        m_app->dialogs.chooseAnswers = {0}; // OK: link a definition
         m_app->dialogs.openAnswers = {home("bins/empty.bin"), home("definitions/A9L.def")};
         QAction* open = test::menuAction(m_main.get(), QStringLiteral("File"), "Edit3");
         QVERIFY(open);

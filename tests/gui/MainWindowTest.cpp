@@ -190,16 +190,18 @@ private slots:
         writeFile(home("new.bin"), singleBank(false));
         writeDefinition(home("definitions/mine.def"), "mine");
         startWindow();
-        m_app->dialogs.confirmAnswers = {true};
+        m_app->dialogs.chooseAnswers = {0}; // OK
         m_app->dialogs.openAnswers = {home("new.bin"), home("definitions/mine.def")};
         m_window->Edit3Click(true);
         noUnexpectedDialogs();
-        const auto confirm = m_app->dialogs.callsOf("confirm");
-        QCOMPARE(confirm.size(), 1);
-        QCOMPARE(confirm[0].caption, "DEFINITION FILE NOT LINKED TO " + home("new.bin"));
-        QCOMPARE(confirm[0].text, "The program does not recognize which strategy to use for " +
-                                      home("new.bin") + ". Please select a definition file");
-        QCOMPARE(m_app->dialogs.callsOf("open")[1].text, QStringLiteral("Definition Files|*.DEF"));
+        const auto choose = m_app->dialogs.callsOf("choose");
+        QCOMPARE(choose.size(), 1);
+        QCOMPARE(choose[0].caption, "DEFINITION FILE NOT LINKED TO " + home("new.bin"));
+        QCOMPARE(choose[0].text, "The program does not recognize which strategy to use for " +
+                                     home("new.bin") + ". Please select a definition file");
+        QCOMPARE(choose[0].choices, (QStringList{"OK", "Open without a definition", "Cancel"}));
+        QCOMPARE(m_app->dialogs.callsOf("open")[1].text,
+                 QStringLiteral("Definition Files|*.DEF;*.XDF"));
         QCOMPARE(captions(), QStringList{home("new.bin")});
         const DefLinkList list = links();
         QCOMPARE(QString::fromStdString(list.table().cell(1, 0)), home("new.bin").toLower());
@@ -211,16 +213,16 @@ private slots:
     void cancellingTheLinkDialogsOpensNothing() {
         writeFile(home("car.bin"), singleBank(true)); // A9L, but no A9L.def
         startWindow();
-        m_app->dialogs.confirmAnswers = {false};
+        m_app->dialogs.chooseAnswers = {2}; // Cancel
         m_app->dialogs.openAnswers = {home("car.bin")};
         m_window->Edit3Click(true);
-        QCOMPARE(m_app->dialogs.callsOf("confirm")[0].text,
+        QCOMPARE(m_app->dialogs.callsOf("choose")[0].text,
                  home("car.bin") + " must be linked to A9L.DEF before editing, but the program "
                                    "can not find this def file.");
         QVERIFY(captions().isEmpty());
 
-        // OK, then Cancel in the definition dialog: the row goes again.
-        m_app->dialogs.confirmAnswers = {true};
+        // OK, then Cancel in the definition dialog: no row is written.
+        m_app->dialogs.chooseAnswers = {0};
         m_app->dialogs.openAnswers = {home("car.bin"), QString()};
         m_window->Edit3Click(true);
         noUnexpectedDialogs();
@@ -496,7 +498,7 @@ private slots:
                 list.AddLink(home("bad.bin").toStdString(), home("bad.def").toStdString()).ok());
         }
         startWindow();
-        m_app->dialogs.confirmAnswers = {false};
+        m_app->dialogs.chooseAnswers = {2}; // Cancel
         QCOMPARE(m_window->openFromCommandLine(home(named)), opens);
         if (opens) {
             QCOMPARE(captions(), QStringList{home(named)});

@@ -28,6 +28,12 @@ fs::path findStrategyDefinition(const fs::path& definitionsFolder, const std::st
     return {};
 }
 
+fs::path importedDefinitionPath(const fs::path& definitionsFolder, const fs::path& xdf) {
+    const std::string name = xdf.stem().string();
+    const fs::path existing = findStrategyDefinition(definitionsFolder, name);
+    return existing.empty() ? definitionsFolder / (name + ".DEF") : existing;
+}
+
 DefinitionRoute routeDefinition(const std::string& binPath, const std::string& strategy,
                                 const fs::path& definitionsFolder, const DefLinkList& links) {
     DefinitionRoute route;

@@ -9,6 +9,8 @@
 namespace calvane {
 
 inline constexpr const char* kNotLinkedCaption = "DEFINITION FILE NOT LINKED TO ";
+// The choice, beside linking a definition, that opens the bin with an empty one.
+inline constexpr const char* kOpenWithoutDefinition = "Open without a definition";
 
 // How a bin opened from the main window finds its definition file.
 struct DefinitionRoute {
@@ -33,6 +35,12 @@ bool isPlainFileName(const std::string& name);
 // empty when there is none or when the name is not a plain file name.
 std::filesystem::path findStrategyDefinition(const std::filesystem::path& definitionsFolder,
                                              const std::string& strategy);
+
+// Where an XDF chosen to link a bin is imported: "NAME.DEF" in the definitions folder, NAME
+// being the XDF's base name; when the folder already holds that name in another case, that
+// file, so that one name never stands for two files.
+std::filesystem::path importedDefinitionPath(const std::filesystem::path& definitionsFolder,
+                                             const std::filesystem::path& xdf);
 
 DefinitionRoute routeDefinition(const std::string& binPath, const std::string& strategy,
                                 const std::filesystem::path& definitionsFolder,

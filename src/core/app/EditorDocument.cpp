@@ -6,6 +6,17 @@ namespace fs = std::filesystem;
 
 EditorDocument::LoadReport EditorDocument::load(const fs::path& bin, int byteConfig,
                                                 const fs::path& linkListFile) {
+    return open(bin, byteConfig, linkListFile, true);
+}
+
+EditorDocument::LoadReport EditorDocument::loadWithoutDefinition(const fs::path& bin,
+                                                                 int byteConfig,
+                                                                 const fs::path& linkListFile) {
+    return open(bin, byteConfig, linkListFile, false);
+}
+
+EditorDocument::LoadReport EditorDocument::open(const fs::path& bin, int byteConfig,
+                                                const fs::path& linkListFile, bool withDefinition) {
     LoadReport report;
     auto image = BinImage::load(bin, byteConfig);
     if (!image) {
@@ -19,19 +30,24 @@ EditorDocument::LoadReport EditorDocument::load(const fs::path& bin, int byteCon
         return report;
     }
     report.linkList = *linksLoaded;
-    const std::string defPath = links.FindLinkedDef(bin.string());
+    const std::string defPath = withDefinition ? links.FindLinkedDef(bin.string()) : kNoLinkedDef;
     DefFile definition;
-    auto defLoaded = LoadDefFile(definition, defPath);
-    if (!defLoaded) {
-        report.failure = {LoadFailure::Kind::Definition, defLoaded.message()};
-        return report;
+    if (withDefinition) {
+        auto defLoaded = LoadDefFile(definition, defPath);
+        if (!defLoaded) {
+            report.failure = {LoadFailure::Kind::Definition, defLoaded.message()};
+            return report;
+        }
+        report.definition = *defLoaded;
     }
-    report.definition = *defLoaded;
     m_image = std::move(*image);
-    m_image.setDefPath(defPath);
+    // No definition path at all, not the "0" of a bin the link list does not know: a save
+    // then adds no link row, as there is nothing to link the bin to.
+    m_image.setDefPath(withDefinition ? defPath : std::string());
     m_links = std::move(links);
     m_definition = std::move(definition);
     m_loaded = true;
+    m_hasDefinition = withDefinition;
     return report;
 }
 
@@ -46,7 +62,9 @@ Result<SaveReport> EditorDocument::saveAs(const fs::path& chosen, const fs::path
 }
 
 std::string EditorDocument::infoLabel(const char* separator, std::uint32_t length) const {
-    return informationLabel(m_image.binPath(), m_image.defPath(), length, separator);
+    return informationLabel(m_image.binPath(),
+                            m_hasDefinition ? m_image.defPath() : "no definition", length,
+                            separator);
 }
 
 } // namespace calvane

@@ -33,6 +33,11 @@ public:
     // image().banksRecognised() tells whether the bin's banks were recognised.
     LoadReport load(const std::filesystem::path& bin, int byteConfig,
                     const std::filesystem::path& linkListFile);
+    // The same with no definition: a bin is a bin before anyone has described it. The
+    // definition is empty (no tags) and belongs to no file, the link list is not changed, and
+    // a save adds no link row for the bin (there is nothing to link it to).
+    LoadReport loadWithoutDefinition(const std::filesystem::path& bin, int byteConfig,
+                                     const std::filesystem::path& linkListFile);
 
     // File > Save: into programFolder/bins under the bin's file name.
     Result<SaveReport> save(const std::filesystem::path& programFolder);
@@ -40,10 +45,12 @@ public:
     Result<SaveReport> saveAs(const std::filesystem::path& chosen,
                               const std::filesystem::path& programFolder);
 
-    // "MYCAR.BIN [ABCD.DEF]" + separator + "229376 / 38000 bytes".
+    // "MYCAR.BIN [ABCD.DEF]" + separator + "229376 / 38000 bytes"; "[NO DEFINITION]" for a
+    // bin opened without one.
     std::string infoLabel(const char* separator, std::uint32_t length) const;
 
     bool loaded() const { return m_loaded; }
+    bool hasDefinition() const { return m_hasDefinition; }
     BinImage& image() { return m_image; }
     const BinImage& image() const { return m_image; }
     DefFile& definition() { return m_definition; }
@@ -52,10 +59,14 @@ public:
     const DefLinkList& links() const { return m_links; }
 
 private:
+    LoadReport open(const std::filesystem::path& bin, int byteConfig,
+                    const std::filesystem::path& linkListFile, bool withDefinition);
+
     BinImage m_image;
     DefFile m_definition;
     DefLinkList m_links;
     bool m_loaded = false;
+    bool m_hasDefinition = false;
 };
 
 inline constexpr const char* kLabelSeparatorLoadTree = "]  ";

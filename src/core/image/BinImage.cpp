@@ -111,6 +111,9 @@ Result<SaveReport> saveBinImage(BinImage& image, const fs::path& target, std::ui
 
     const std::string previousBin = image.binPath().string();
     image.setBinPath(target);
+    // An image opened without a definition has no definition path: nothing to link it to.
+    if (image.defPath().empty())
+        return report;
     // Decided on the file as it is now, not on the copy read when the bin was opened: other
     // windows may have linked bins since, and writing the old copy back would drop them.
     const std::string key = toLower(target.string());

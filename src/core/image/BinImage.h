@@ -88,11 +88,11 @@ struct SaveReport {
 
 // Save and Save As: write `length` bytes of the image to target, then its burner images into
 // tunesDir, then take target as the bin path and, when target has no link row (compared in
-// lower case), add one pairing the lower-cased target with the definition linked to the
-// previous bin path. The link list file is read afresh for this and written back with the one
-// row added (DefLinkList::changeFile), so links that other windows saved meanwhile stay.
-// When the bin cannot be written nothing else happens and the failure is returned. A burner
-// image that cannot be written is skipped.
+// lower case) and the image a definition path (opened without one: none), add one pairing
+// the lower-cased target with the definition linked to the previous bin path. The list file
+// is read afresh for this and written back with the row added (DefLinkList::changeFile), so
+// links other windows saved meanwhile stay. When the bin cannot be written nothing else
+// happens and the failure is returned. A burner image that cannot be written is skipped.
 Result<SaveReport> saveBinImage(BinImage& image, const std::filesystem::path& target,
                                 std::uint32_t length, const std::filesystem::path& tunesDir,
                                 DefLinkList& links);

@@ -153,6 +153,9 @@ void DataEditorWindow::Show0x45Loads1Click() {
 }
 
 void DataEditorWindow::CreateDEFFile1Click() {
+    // The port carries this bin's tags over to another bin.
+    if (!requireTags(QStringLiteral("Create New DEF File From Bin")))
+        return;
     const auto bin = binAsStored();
     if (!bin)
         return;

@@ -79,10 +79,12 @@ void DataEditorWindow::FindMAFTransferFunction1Click() {
 }
 
 void DataEditorWindow::DumpMAFToXYTextOutput1Click() {
+    // Without a maf_transfer_function row there is nothing to dump and no file is written.
+    if (!requireTags(QStringLiteral("Dump MAF To X, Y Text Output"), "maf_transfer_function"))
+        return;
     const auto bin = binAsStored();
     if (!bin)
         return;
-    // Without a maf_transfer_function row there is nothing to dump and no file is written.
     if (const auto report = DumpMafToXyText(bin->imageBytes(), m_document.definition()))
         writeReport(*report, *bin);
 }

@@ -25,11 +25,8 @@ void DataEditorWindow::addMafItem() {
 void DataEditorWindow::EditMAFTransferFunction1Click() {
     if (!imageReady())
         return;
-    if (m_document.definition().FindTagByName(kMafTag) == 0) {
-        m_context.dialogs.message(this, tr("Edit MAF Transfer Function"),
-                                  tr("The definition has no tag %1.").arg(QLatin1String(kMafTag)));
+    if (!requireTags(tr("Edit MAF Transfer Function"), kMafTag))
         return;
-    }
     // A window of the frame, not of this editor: it outlives this editor, and then says so
     // instead of writing anywhere.
     auto* maf = new MafEditorWindow(m_context, &m_host, window());

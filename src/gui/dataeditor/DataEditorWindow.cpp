@@ -142,9 +142,13 @@ bool DataEditorWindow::LoadBinWithDef(const QString& binPath, const QString& /*d
     return load(binPath, m_context.settings.byteConfigDevice(), kLabelSeparator);
 }
 
-bool DataEditorWindow::load(const QString& binPath, int byteConfig, const char* separator) {
+bool DataEditorWindow::load(const QString& binPath, int byteConfig, const char* separator,
+                            Definition definition) {
+    const std::filesystem::path linkList = m_context.settings.definitionFileName();
     const auto report =
-        m_document.load(toPath(binPath), byteConfig, m_context.settings.definitionFileName());
+        definition == Definition::Linked
+            ? m_document.load(toPath(binPath), byteConfig, linkList)
+            : m_document.loadWithoutDefinition(toPath(binPath), byteConfig, linkList);
     using Kind = EditorDocument::LoadFailure::Kind;
     if (!report.ok()) {
         const QString reason = toQString(report.failure.message);
@@ -278,9 +282,15 @@ void DataEditorWindow::openBinary() {
     if (path.isEmpty())
         return;
     if (!links.IsBinLinked(path.toStdString())) {
-        if (m_context.dialogs.confirm(this, QString::fromLatin1(kNotLinkedCaption) + path,
-                                      toQString(notLinkedBeforeEditingText(path.toStdString()))))
+        const int choice = m_context.dialogs.choose(
+            this, QString::fromLatin1(kNotLinkedCaption) + path,
+            toQString(notLinkedBeforeEditingText(path.toStdString())),
+            {QStringLiteral("OK"), QString::fromLatin1(kOpenWithoutDefinition),
+             QStringLiteral("Cancel")});
+        if (choice == 0)
             showDefinitionEditor(true);
+        else if (choice == 1 && maybeKeepChanges())
+            openWithoutDefinition(path);
         return;
     }
     if (!maybeKeepChanges())
@@ -289,6 +299,8 @@ void DataEditorWindow::openBinary() {
 }
 
 void DataEditorWindow::saveDefinitionAs() {
+    if (!requireTags(tr("Save Definition As")))
+        return;
     const QString source = toQString(m_document.image().defPath());
     const QString chosen =
         m_context.dialogs.saveFile(this, tr("Save Definition As"),
@@ -313,8 +325,10 @@ void DataEditorWindow::showFileTimes() {
                locale.toString(info.lastModified().toLocalTime(), QLocale::ShortFormat) +
                QStringLiteral("\n\n");
     };
-    m_context.dialogs.message(this, tr("File times"),
-                              block(binPath()) + block(toQString(m_document.image().defPath())));
+    QString text = block(binPath());
+    if (m_document.hasDefinition())
+        text += block(toQString(m_document.image().defPath()));
+    m_context.dialogs.message(this, tr("File times"), text);
 }
 
 DefinitionEditorWindow* DataEditorWindow::showDefinitionEditor(bool linksPage) {

@@ -62,6 +62,9 @@ public:
     // The same, with the byte order of the device key; the definition passed in only says
     // what the caller found: the link list decides.
     bool LoadBinWithDef(const QString& binPath, const QString& defPath);
+    // Loads the bin with an empty definition: no tags, no link row; the hex editor, Binary
+    // Explorer, listings and finders work on it as on any bin.
+    bool openWithoutDefinition(const QString& binPath);
 
     // File > Save of the main window, Save As of the window and the main window.
     bool SaveBin();
@@ -158,7 +161,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool load(const QString& binPath, int byteConfig, const char* separator);
+    enum class Definition { Linked, None };
+    bool load(const QString& binPath, int byteConfig, const char* separator,
+              Definition definition = Definition::Linked);
+    // A command that needs a tag (or, with none named, any tags) the bin does not have says
+    // so, telling a bin opened without a definition apart. True when the tags are there.
+    bool requireTags(const QString& command, const char* tag = nullptr);
     void setMessage(const QString& text);
     void setInfo(const char* separator, std::uint32_t length);
     // The EEC checksum: its rule recognised on the image as opened, its state shown.

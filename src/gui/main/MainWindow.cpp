@@ -339,32 +339,9 @@ bool MainWindow::openBin(const QString& binPath, OpenMode mode) {
         return opened;
     }
     case DefinitionRoute::Kind::NotLinked:
-        if (!m_context.dialogs.confirm(this, toQString(route.caption), toQString(route.text)))
-            return false;
-        if (!linkWithDialog(links, mode == OpenMode::Dialog ? binPath.toLower() : binPath))
-            return false;
-        DataEditorWindow* editor = createDataEditor();
-        const bool opened = editor->LoadTree(binPath);
-        if (opened)
-            addToHistory(binPath);
-        return opened;
+        return openNotLinked(route, binPath, mode);
     }
     return false;
-}
-
-bool MainWindow::linkWithDialog(DefLinkList& links, const QString& rowPath) {
-    const QString def = m_context.dialogs.openFile(this, tr("Select a definition file"),
-                                                   QStringLiteral("Definition Files|*.DEF"),
-                                                   m_context.folder.definitions(), QString());
-    if (def.isEmpty())
-        return false; // Cancel writes nothing
-    // Added to the file as it is now, so links other windows wrote meanwhile stay.
-    const Status saved = links.AddLink(rowPath.toStdString(), def.toStdString());
-    if (!saved) {
-        m_context.dialogs.message(this, tr("Link list"), toQString(saved.message()));
-        return false;
-    }
-    return links.IsBinLinked(rowPath.toStdString());
 }
 
 void MainWindow::refreshEditorsOf(const QString& definitionPath, const QWidget* except) {

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QMdiArea;
 class QMenu;
@@ -23,6 +24,7 @@ class DatalogWindow;
 class DataEditorWindow;
 class DefinitionEditorWindow;
 class DefLinkList;
+struct DefinitionRoute;
 class ExplorerWindow;
 class SetupWindow;
 
@@ -120,7 +122,17 @@ protected:
 private:
     enum class OpenMode { Dialog, Direct };
     bool openBin(const QString& binPath, OpenMode mode);
-    bool linkWithDialog(DefLinkList& links, const QString& rowPath);
+    // The not-linked message: link a definition (then open with it), open without a
+    // definition, or Cancel (nothing written) (MainWindowLinking.cpp).
+    bool openNotLinked(const DefinitionRoute& route, const QString& binPath, OpenMode mode);
+    // "Select a definition file": a DEF, or an XDF imported into the definitions folder; the
+    // link row is written only once the definition loaded. False when nothing was linked.
+    bool linkWithDialog(const QString& rowPath);
+    // The definition file imported from an XDF for linking, or nothing (the user was told,
+    // or declined to replace an existing file).
+    std::optional<QString> importXdfForLink(const QString& xdf);
+    // Whether a definition chosen for linking loads; when not, the user is told why.
+    bool definitionLoads(const QString& definition);
     DataEditorWindow* createDataEditor();
     void LoadHistory();
     void refreshRecentMenu();

@@ -18,15 +18,18 @@ namespace calvane::test {
 class ScriptedDialogs : public Dialogs {
 public:
     struct Call {
-        QString kind; // "message", "confirm", "askSave", "open", "save", "color"
+        QString kind; // "message", "confirm", "choose", "askSave", "open", "save", "color"
         QString caption;
         QString text; // message text, or the filter of a file dialog
         QString folder;
         QString fileName;
         int selectedFilter = 0; // save dialogs: the filter shown first
+        QStringList choices{};  // the buttons of a choice box, in order
     };
 
     std::deque<bool> confirmAnswers;
+    // The button pressed in a choice box, counted from 0; with none left, the last (Escape).
+    std::deque<int> chooseAnswers;
     std::deque<SaveChoice> saveAnswers;
     std::deque<QString> openAnswers; // an empty text cancels
     std::deque<QString> saveFileAnswers;
@@ -44,6 +47,11 @@ public:
     bool confirm(QWidget*, const QString& caption, const QString& text) override {
         calls.append({"confirm", caption, text, {}, {}});
         return take(confirmAnswers, false, "confirm: " + caption);
+    }
+    int choose(QWidget*, const QString& caption, const QString& text,
+               const QStringList& choices) override {
+        calls.append({"choose", caption, text, {}, {}, 0, choices});
+        return take(chooseAnswers, static_cast<int>(choices.size()) - 1, "choose: " + caption);
     }
     SaveChoice askSave(QWidget*, const QString& caption, const QString& text) override {
         calls.append({"askSave", caption, text, {}, {}});
