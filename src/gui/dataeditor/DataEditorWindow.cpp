@@ -8,6 +8,7 @@
 #include "app/DefinitionFinder.h"
 #include "defs/DefFile.h"
 #include "image/LoadWarning.h"
+#include "image/SaveSummary.h"
 #include "util/FileIO.h"
 
 #include <QCoreApplication>
@@ -227,8 +228,11 @@ bool DataEditorWindow::finishSave(const Result<SaveReport>& result, const QStrin
         m_context.dialogs.message(this, tr("Link list not saved"),
                                   toQString(result->linkSaveStatus.message()));
     setInfo(kLabelSeparator, m_document.image().imageLength());
-    setMessage(QString());
+    setMessage(toQString(saveSummary(toPath(target), *result)));
+    m_messageIsNote = true;
     markSaved();
+    // Listed under the name saved, so reopening from the recent files finds the edits.
+    m_host.addToHistory(target);
     return true;
 }
 
@@ -254,11 +258,7 @@ bool DataEditorWindow::saveAs() {
     }
     const QString target = toQString(saveAsTarget(toPath(chosen)));
     setMessage(QStringLiteral(" Saving Data..."));
-    const bool saved =
-        finishSave(m_document.saveAs(toPath(target), toPath(m_context.folder.path())), target);
-    if (saved && target != caption)
-        m_host.addToHistory(target);
-    return saved;
+    return finishSave(m_document.saveAs(toPath(target), toPath(m_context.folder.path())), target);
 }
 
 void DataEditorWindow::openBinary() {

@@ -28,6 +28,7 @@ class ExplorerWindow;
 // The MDI frame: menus, tool bar, recent files, and opening bins into data editors.
 class HexEditorShared;
 class HexEditorWindow;
+class ReportWindow;
 
 class MainWindow : public QMainWindow, public EditorHost, public HexEditorHost {
     Q_OBJECT
@@ -84,6 +85,8 @@ public:
     void CreateMDIBinaryChild(const QString& path) override;
     void showTextWindow(const QString& caption, const QString& text,
                         const QRect& placement) override;
+    void showReport(const QString& file) override;
+    QList<ReportWindow*> reportWindows() const;
     // "Build Definition File" and "Link Definition File": a standalone definition editor.
     DefinitionEditorWindow* openDefinitionEditor() override;
     // The Binary Explorer of start-up, which every hex editor's Ctrl + click reaches.
