@@ -65,8 +65,17 @@ private slots:
     void cleanup() { m_windows.reset(); }
 
     void aFinderReportOpensInTheReportWindow() {
+        m_windows->main->resize(1280, 960);
         ReportWindow* window = runFinder();
         QVERIFY(window);
+        // Wholly inside the frame, though the data editor stands where it would go first.
+        const QRect room = m_windows->main->mdiArea()->viewport()->rect();
+        QVERIFY2(room.contains(window->parentWidget()->geometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(window->parentWidget()->x())
+                                .arg(window->parentWidget()->y())
+                                .arg(window->parentWidget()->width())
+                                .arg(window->parentWidget()->height())));
         const QString written = fileText(report());
         QVERIFY(written.startsWith("A/D Raw Channels sequence of read\n"));
         QCOMPARE(written.count("Param Reg Storage"), 12);

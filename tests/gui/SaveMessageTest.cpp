@@ -92,6 +92,10 @@ private slots:
             QVERIFY2(QFile::exists(image), qPrintable(image));
         QCOMPARE(recentMenu().first(), saved);
         QVERIFY(m_windows->app.dialogs.calls.isEmpty());
+        // However long the message, the information label stays in sight beside it.
+        auto* info = editor->findChild<QWidget*>("def_label_name");
+        QVERIFY(info->isVisible());
+        QVERIFY(info->parentWidget()->rect().contains(info->geometry()));
     }
 
     // The complaint this mends: the recent files named the untouched original, so reopening

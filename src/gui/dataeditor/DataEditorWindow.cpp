@@ -4,6 +4,7 @@
 #include "defeditor/DefinitionEditorWindow.h"
 #include "gui/AppContext.h"
 #include "widgets/ClickableLabel.h"
+#include "widgets/ElidedLabel.h"
 
 #include "app/DefinitionFinder.h"
 #include "defs/DefFile.h"
@@ -48,7 +49,8 @@ DataEditorWindow::DataEditorWindow(AppContext& context, EditorHost& host, QWidge
     bar->setMovable(false);
     m_units = new QLabel(bar);
     m_units->setObjectName(QStringLiteral("xy_data_units"));
-    m_message = new QLabel(bar);
+    // Messages name whole paths: elided, they leave the information label in sight.
+    m_message = new ElidedLabel(bar);
     m_message->setObjectName(QStringLiteral("message_label"));
     m_info = new ClickableLabel(bar);
     m_info->setObjectName(QStringLiteral("def_label_name"));
@@ -103,6 +105,8 @@ void DataEditorWindow::buildMenus() {
         defs->addAction(QStringLiteral("Save &As..."), this, &DataEditorWindow::saveDefinitionAs);
     defSaveAs->setObjectName(QStringLiteral("DefinitionSaveAs1"));
 
+    // On a row of its own, so the information bar above keeps the window's width.
+    addToolBarBreak();
     auto* tools = addToolBar(QStringLiteral("Window"));
     tools->setObjectName(QStringLiteral("window_toolbar"));
     QAction* saveButton = tools->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),

@@ -32,6 +32,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -578,15 +579,22 @@ void MainWindow::showReport(const QString& file) {
             delete report;
         return;
     }
+    auto* sub = qobject_cast<QMdiSubWindow*>(report->parentWidget());
     if (fresh) {
-        QMdiSubWindow* sub = m_mdi->addSubWindow(report);
+        sub = m_mdi->addSubWindow(report);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         connect(report, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
         sub->setWindowTitle(file);
         sub->resize(760, 560);
+        sub->show();
+        // The frame places a new window beside the others, often past its right edge: pulled
+        // back so the report can be read.
+        const QSize room = m_mdi->viewport()->size();
+        sub->move(std::clamp(sub->x(), 0, std::max(0, room.width() - sub->width())),
+                  std::clamp(sub->y(), 0, std::max(0, room.height() - sub->height())));
     }
-    report->parentWidget()->show();
-    m_mdi->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(report->parentWidget()));
+    sub->show();
+    m_mdi->setActiveSubWindow(sub);
 }
 
 void MainWindow::closeActive() {
