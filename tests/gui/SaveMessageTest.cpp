@@ -94,6 +94,7 @@ private slots:
         QVERIFY(m_windows->app.dialogs.calls.isEmpty());
         // However long the message, the information label stays in sight beside it.
         auto* info = editor->findChild<QWidget*>("def_label_name");
+        QCoreApplication::processEvents(); // the bar lays itself out again
         QVERIFY(info->isVisible());
         QVERIFY(info->parentWidget()->rect().contains(info->geometry()));
     }
