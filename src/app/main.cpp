@@ -84,10 +84,10 @@ int main(int argc, char** argv) {
     ProgramFolder folder = ProgramFolder::resolve();
     if (!folder.prepare())
         QMessageBox::warning(nullptr, QStringLiteral("Calvane"),
-                             QStringLiteral("Cannot create the folders bins, definitions and "
-                                            "tunes in %1")
+                             QStringLiteral("Cannot create the folders bins, definitions, "
+                                            "reports and tunes in %1")
                                  .arg(folder.path()));
-    // Reports land beside the bins.
+    // Files named without a folder (a ported definition's auto_gen.def) land beside the bins.
     QDir::setCurrent(folder.path());
     // An update that a crash stopped halfway is finished or undone before anything else runs.
     if (const auto running = runningProgramFolder())

@@ -4,12 +4,11 @@
 
 namespace calvane {
 
-// Starts other programs without waiting and without a shell: the text viewer for reports,
-// a calculator, the mail client. A failure is returned, never thrown.
+// Starts other programs without waiting and without a shell: a calculator, the mail client.
+// A failure is returned, never thrown.
 class Launcher {
 public:
     virtual ~Launcher() = default;
-    virtual bool openTextViewer(const QString& file) = 0;
     virtual bool startCalculator() = 0;
     virtual bool composeMail(const QString& address, const QString& subject) = 0;
 };

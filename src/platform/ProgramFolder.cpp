@@ -25,10 +25,15 @@ QString ProgramFolder::file(const QString& name) const {
     return QDir(m_path).filePath(name);
 }
 
+QString ProgramFolder::reportFile(const QString& name) const {
+    QDir().mkpath(reports());
+    return QDir(reports()).filePath(name);
+}
+
 bool ProgramFolder::prepare() const {
     QDir dir;
     bool ok = dir.mkpath(m_path);
-    for (const char* sub : {"bins", "definitions", "tunes"})
+    for (const char* sub : {"bins", "definitions", "tunes", "reports"})
         ok = dir.mkpath(file(QString::fromLatin1(sub))) && ok;
     return ok;
 }

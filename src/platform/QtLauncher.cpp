@@ -1,7 +1,6 @@
 #include "QtLauncher.h"
 
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
@@ -10,9 +9,9 @@
 namespace calvane {
 
 namespace {
-// The variable holds a program and fixed arguments separated by blanks; the file is one
-// more argument, never text for a shell.
-bool startFromVariable(const char* variable, const QStringList& extra) {
+// The variable holds a program and fixed arguments separated by blanks, never text for a
+// shell.
+bool startFromVariable(const char* variable) {
     const QString command = qEnvironmentVariable(variable).trimmed();
     if (command.isEmpty())
         return false;
@@ -20,19 +19,13 @@ bool startFromVariable(const char* variable, const QStringList& extra) {
     if (words.isEmpty())
         return false;
     const QString program = words.takeFirst();
-    return QProcess::startDetached(program, words + extra);
+    return QProcess::startDetached(program, words);
 }
 } // namespace
 
-bool QtLauncher::openTextViewer(const QString& file) {
-    if (qEnvironmentVariableIsSet("CALVANE_VIEWER"))
-        return startFromVariable("CALVANE_VIEWER", {file});
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()));
-}
-
 bool QtLauncher::startCalculator() {
     if (qEnvironmentVariableIsSet("CALVANE_CALCULATOR"))
-        return startFromVariable("CALVANE_CALCULATOR", {});
+        return startFromVariable("CALVANE_CALCULATOR");
     for (const char* name : {"gnome-calculator", "kcalc", "galculator", "xcalc", "calc.exe"}) {
         const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
         if (!program.isEmpty())

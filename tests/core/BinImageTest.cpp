@@ -2,6 +2,7 @@
 
 #include "defs/LinkList.h"
 #include "image/BankLayout.h"
+#include "image/SaveSummary.h"
 #include "image/Strategy.h"
 #include "support/SyntheticBin.h"
 #include "support/TempDir.h"
@@ -475,6 +476,11 @@ TEST(BinImageSave, MissingTunesFolderSkipsTheBurnerImages) {
         saveBinImage(image, target, image.imageLength(), f.dir.path() / "no-tunes", f.links);
     ASSERT_TRUE(report.ok()) << report.message();
     EXPECT_TRUE(report->burnerImages.empty());
+    // The single bank calls for its _mtv image only; its failure names the file.
+    ASSERT_EQ(report->burnerFailures.size(), 1u);
+    EXPECT_NE(report->burnerFailures[0].find((f.dir.path() / "no-tunes" / "a_mtv.bin").string()),
+              std::string::npos)
+        << report->burnerFailures[0];
     EXPECT_EQ(fs::file_size(target), 0xE000u);
     EXPECT_EQ(image.binPath(), target);
     EXPECT_TRUE(report->linkAdded);
@@ -487,6 +493,38 @@ TEST(BinImageSave, OverwritesAnExistingBin) {
     BinImage image = BinImage::fromFileBytes(makeFile(0xE000), target, 1);
     ASSERT_TRUE(saveBinImage(image, target, image.imageLength(), f.tunes, f.links).ok());
     EXPECT_EQ(*readFileBytes(target), slice(image.working(), 0, 0xE000));
+}
+
+TEST(BinImageSave, SummaryNamesTheBinAndTheBurnerImagesWritten) {
+    const fs::path bin = "/home/me/bins/car.bin";
+    const fs::path mtv = "/home/me/tunes/car_mtv.bin";
+    const fs::path mts = "/home/me/tunes/car_mts.bin";
+    const struct {
+        std::vector<fs::path> written;
+        std::vector<std::string> failures;
+        std::string expected;
+    } cases[] = {
+        {{mtv, mts},
+         {},
+         "Saved to /home/me/bins/car.bin (burner images /home/me/tunes/car_mtv.bin, "
+         "/home/me/tunes/car_mts.bin)"},
+        {{mtv}, {}, "Saved to /home/me/bins/car.bin (burner image /home/me/tunes/car_mtv.bin)"},
+        {{}, {}, "Saved to /home/me/bins/car.bin (no burner images for this layout)"},
+        {{mtv},
+         {"Cannot write /t/car_mts.bin: disk full"},
+         "Saved to /home/me/bins/car.bin (burner image /home/me/tunes/car_mtv.bin; burner image "
+         "not written: Cannot write /t/car_mts.bin: disk full)"},
+        {{},
+         {"Cannot write /t/car_mtv.bin: no folder"},
+         "Saved to /home/me/bins/car.bin (burner image not written: Cannot write /t/car_mtv.bin: "
+         "no folder)"},
+    };
+    for (const auto& c : cases) {
+        SaveReport report;
+        report.burnerImages = c.written;
+        report.burnerFailures = c.failures;
+        EXPECT_EQ(saveSummary(bin, report), c.expected);
+    }
 }
 
 } // namespace

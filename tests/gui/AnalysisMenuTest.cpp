@@ -1,6 +1,6 @@
 // The code-analysis items of the data editor's tag popup, chosen from the popup as a person
-// does: each report is written where the program writes it, from the bin as stored or the
-// image as held, and shown in the (recording) text viewer; the EEC-IV listing fills the
+// does: each report is written into the reports folder, from the bin as stored or the image as
+// held, and shown in the program's report window; the EEC-IV listing fills the
 // STRING SEARCH tree; the ported definition opens unsaved in a window titled auto_gen.def.
 
 #include "dataeditor/DataEditorWindow.h"
@@ -126,7 +126,7 @@ private slots:
         QTest::newRow("EEC-V trends: indexed load through REG_F8")
             << "Show ASM Trends For EEC-V"
             << "eec5_two_bank.bin" << true << 0x200 << QByteArray("\xA3\xF8\x70\x40", 4)
-            << "bins/eec5_two_bank.TXT" << true
+            << "eec5_two_bank.TXT" << true
             << R"(^  \d\d 0200  ld REG_40,\$70\[REG_F8\]  F4E0  spark_base_table$)";
         QTest::newRow("EEC-IV trends: indexed load through REG_F4")
             << "Show ASM Trends For EEC-IV"
@@ -141,7 +141,7 @@ private slots:
         QTest::newRow("0x45 loads of the image as held")
             << "Show 0x45 Loads"
             << "eec4_a9l.bin" << false << 0x100 << QByteArray("\x45\x24\x00\xF4\x30", 5)
-            << "bins/eec4_a9l.bin_add45" << true
+            << "eec4_a9l.bin_add45" << true
             << R"(^Code: 0100 add REG_30, REG_F4, #\$0024 addr=8FFA cols:0 y_fuel_load$)";
         QTest::newRow("jump table of the image as held")
             << "Make Jump Table Dir List"
@@ -157,7 +157,7 @@ private slots:
 
         QVERIFY(chooseFromTagPopup(editor, row.item));
 
-        const QString written = fileText(home(row.report));
+        const QString written = fileText(m_windows->report(row.report));
         QVERIFY2(!written.isEmpty(), qPrintable(row.report));
         const BinImage seen = held(binPath, row.withCode);
         const BinImage unseen = held(binPath, row.original);
@@ -178,9 +178,9 @@ private slots:
         QVERIFY(written != latin1(expected(unseen)));
         const QRegularExpression pattern(line);
         QCOMPARE(lines(written).filter(pattern).size(), 1);
-        QCOMPARE(m_windows->app.launcher.viewed,
-                 row.viewer ? QStringList{QDir(m_windows->app.dir.path()).filePath(row.report)}
-                            : QStringList{});
+        QCOMPARE(editor->messageText(), "Report written to " + m_windows->report(row.report));
+        QCOMPARE(m_windows->shownReports(),
+                 row.viewer ? QStringList{m_windows->report(row.report)} : QStringList{});
         QVERIFY(m_windows->app.dialogs.unexpected.isEmpty());
     }
 
@@ -191,9 +191,8 @@ private slots:
                                  "Show REG_00 CMPB Loads", "Create New DEF File From Bin"})
             QVERIFY2(chooseFromTagPopup(editor, item), item);
         QVERIFY(m_windows->app.dialogs.calls.isEmpty());
-        QVERIFY(m_windows->app.launcher.viewed.isEmpty());
-        for (const char* report : {"asm.txt", "bins/asm.txt", "bins/eec5_two_bank.TXT"})
-            QVERIFY2(!QFile::exists(home(report)), report);
+        QVERIFY(m_windows->shownReports().isEmpty());
+        QCOMPARE(QDir(m_windows->report("")).entryList(QDir::Files), QStringList{});
         QVERIFY(!editor->findChild<ResultsTreeDialog*>());
         QVERIFY(definitionEditorsTitled("auto_gen.def").isEmpty());
     }
@@ -238,13 +237,14 @@ private slots:
     void aReportThatCannotBeWrittenIsSaid() {
         DataEditorWindow* editor = open("eec4_a9l.bin");
         // A folder where the report would go.
-        QVERIFY(QDir(m_windows->app.dir.path()).mkdir("jump.txt"));
+        QVERIFY(QDir(m_windows->report("")).mkdir("jump.txt"));
         QVERIFY(chooseFromTagPopup(editor, "Make Jump Table Dir List"));
         const auto messages = m_windows->app.dialogs.callsOf("message");
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().caption, QStringLiteral("Report not written"));
-        QVERIFY(messages.first().text.contains("jump.txt"));
-        QVERIFY(m_windows->app.launcher.viewed.isEmpty());
+        QVERIFY(messages.first().text.contains(m_windows->report("jump.txt")));
+        QCOMPARE(editor->messageText(), "Report not written: " + messages.first().text);
+        QVERIFY(m_windows->shownReports().isEmpty());
     }
 
     void createNewDefFileOpensThePortedRowsUnsaved() {
@@ -286,12 +286,13 @@ private slots:
         QCOMPARE(addressOf("spark_base_table"), QStringLiteral("F520"));
         QCOMPARE(addressOf("rev_limiter_rpm"), QStringLiteral("EA40"));
         QCOMPARE(addressOf("egr_enable_ect"), QStringLiteral("FDD0"));
-        // The window shows them; nothing was saved; the report went beside the bin, unviewed.
+        // The window shows them; nothing was saved; the report went into the reports folder,
+        // unviewed.
         QCOMPARE(ported->tagModel()->rowCount(), rows.rowCount());
         QVERIFY(!QFile::exists(home("auto_gen.def")));
         QVERIFY(!QFile::exists(home("definitions/auto_gen.def")));
-        QCOMPARE(fileText(home("bins/asm.txt")), latin1(expected.report.text));
-        QVERIFY(m_windows->app.launcher.viewed.isEmpty());
+        QCOMPARE(fileText(m_windows->report("asm.txt")), latin1(expected.report.text));
+        QVERIFY(m_windows->shownReports().isEmpty());
 
         // The window belongs to the main window, not to the data editor it came from.
         QPointer<DefinitionEditorWindow> kept = ported;
@@ -308,7 +309,7 @@ private slots:
         QVERIFY(chooseFromTagPopup(editor, "Create New DEF File From Bin"));
         QCOMPARE(m_windows->app.dialogs.callsOf("open").size(), 1);
         QVERIFY(definitionEditorsTitled("auto_gen.def").isEmpty());
-        QVERIFY(!QFile::exists(home("bins/asm.txt")));
+        QVERIFY(!QFile::exists(m_windows->report("asm.txt")));
     }
 
     void parseLoomAnnotatesTheChosenListing() {
@@ -322,21 +323,21 @@ private slots:
         QVERIFY(chooseFromTagPopup(editor, "Parse LOOM1 LST File"));
 
         QCOMPARE(m_windows->app.dialogs.callsOf("open").first().text, QString());
-        const QString report = listing + "_lst";
+        const QString report = m_windows->report("a9l.lst_lst");
         const Report expected =
             ParseLoomListing(source.toStdString(), listing.toStdString(),
                              editor->document().image().imageBytes(), definition(editor));
         QCOMPARE(fileText(report), latin1(expected.text));
         QVERIFY(fileText(report).contains("\nRAM POINTERS\n"));
-        QCOMPARE(m_windows->app.launcher.viewed, QStringList{report});
+        QCOMPARE(m_windows->shownReports(), QStringList{report});
     }
 
     void parseLoomCancelledWritesNothing() {
         DataEditorWindow* editor = open("eec4_a9l.bin");
         m_windows->app.dialogs.openAnswers = {QString()};
         QVERIFY(chooseFromTagPopup(editor, "Parse LOOM1 LST File"));
-        QVERIFY(m_windows->app.launcher.viewed.isEmpty());
-        QCOMPARE(QDir(m_windows->app.dir.path()).entryList({"*_lst"}, QDir::Files), QStringList{});
+        QVERIFY(m_windows->shownReports().isEmpty());
+        QCOMPARE(QDir(m_windows->report("")).entryList({"*_lst"}, QDir::Files), QStringList{});
     }
 
     void getSwitchCopiesTheSwitchLines_data() {
@@ -356,9 +357,9 @@ private slots:
 
         QVERIFY(chooseFromTagPopup(editor, "Get Switch From Text"));
 
-        QVERIFY(QFile::exists(home("switch.txt")));
-        QCOMPARE(fileText(home("switch.txt")), switches);
-        QCOMPARE(m_windows->app.launcher.viewed, QStringList{home("switch.txt")});
+        QVERIFY(QFile::exists(m_windows->report("switch.txt")));
+        QCOMPARE(fileText(m_windows->report("switch.txt")), switches);
+        QCOMPARE(m_windows->shownReports(), QStringList{m_windows->report("switch.txt")});
     }
 
     void findLikeProcessorsListsTheFolder() {
@@ -371,13 +372,13 @@ private slots:
 
         const Report expected = LikeProcessorsInFolder(editor->document().image().imageBytes(),
                                                        home("bins").toStdString(), kByteOrderFord);
-        const QString written = fileText(home("idlocate.txt"));
+        const QString written = fileText(m_windows->report("idlocate.txt"));
         QCOMPARE(written, latin1(expected.text));
         QVERIFY(written.startsWith("Files Found that match ID="));
         QVERIFY(written.contains("A_COPY.BIN\n"));
         QVERIFY(written.contains("eec4_a9l.bin\n"));
         QVERIFY(!written.contains("other.bin"));
-        QCOMPARE(m_windows->app.launcher.viewed, QStringList{home("idlocate.txt")});
+        QCOMPARE(m_windows->shownReports(), QStringList{m_windows->report("idlocate.txt")});
         QVERIFY(!editor->findChild<QProgressDialog*>());
     }
 
@@ -405,9 +406,9 @@ private slots:
         const Report stoppedAfterOne = LikeProcessorsInFolder(
             editor->document().image().imageBytes(), home("bins").toStdString(), kByteOrderFord,
             [](int, int) { return false; });
-        QCOMPARE(fileText(home("idlocate.txt")), latin1(stoppedAfterOne.text));
-        QVERIFY(fileText(home("idlocate.txt")).contains("A_COPY.BIN\n"));
-        QVERIFY(!fileText(home("idlocate.txt")).contains("C_COPY.BIN"));
+        QCOMPARE(fileText(m_windows->report("idlocate.txt")), latin1(stoppedAfterOne.text));
+        QVERIFY(fileText(m_windows->report("idlocate.txt")).contains("A_COPY.BIN\n"));
+        QVERIFY(!fileText(m_windows->report("idlocate.txt")).contains("C_COPY.BIN"));
     }
 };
 

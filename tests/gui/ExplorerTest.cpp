@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -158,7 +157,6 @@ class ExplorerTest : public QObject {
 
 private:
     std::unique_ptr<ExampleEditors> m_editors;
-    QString m_previousFolder;
 
     QString home(const QString& name) const { return m_editors->home(name); }
 
@@ -185,16 +183,8 @@ private:
     }
 
 private slots:
-    void init() {
-        m_editors = std::make_unique<ExampleEditors>();
-        // Reports go to the current folder, which the program makes its own folder.
-        m_previousFolder = QDir::currentPath();
-        QDir::setCurrent(m_editors->app.dir.path());
-    }
-    void cleanup() {
-        QDir::setCurrent(m_previousFolder);
-        m_editors.reset();
-    }
+    void init() { m_editors = std::make_unique<ExampleEditors>(); }
+    void cleanup() { m_editors.reset(); }
 
     void controlsAsTheWindowStarts() {
         ExplorerWindow explorer(m_editors->app.context, [] { return nullptr; });
@@ -393,7 +383,9 @@ private slots:
             "\n  7500  240  -2"
             "\n  7504  200  0"
             "\n\n";
-        QCOMPARE(test::fileText(home("table.txt")), block + block);
+        QCOMPARE(test::fileText(m_editors->report("table.txt")), block + block);
+        QCOMPARE(control<QLabel>(explorer, "report_note")->text(),
+                 "Table appended to " + m_editors->report("table.txt"));
     }
 
     void findRangeListsAndWritesLap() {
@@ -417,9 +409,11 @@ private slots:
         for (int i = 0; i < address->count(); ++i)
             found << address->itemText(i);
         QCOMPARE(found, QStringList({"7600", "7700"}));
-        QCOMPARE(test::fileText(home("lap.txt")),
+        QCOMPARE(test::fileText(m_editors->report("lap.txt")),
                  QStringLiteral("Addr: 7600 Data: 1D4C Conv: 234.375000\n"
                                 "Addr: 7700 Data: 1D4C Conv: 234.375000\n"));
+        QCOMPARE(control<QLabel>(explorer, "report_note")->text(),
+                 "Search results written to " + m_editors->report("lap.txt"));
     }
 
     void findInSearchesTheChosenBin() {
@@ -436,7 +430,8 @@ private slots:
         QComboBox* address = control<QComboBox>(explorer, "address");
         QCOMPARE(address->count(), 1);
         QCOMPARE(address->itemText(0), QStringLiteral("0075AB"));
-        QCOMPARE(test::fileText(home("lap.txt")), QStringLiteral("Found at Addr:   75AB\n"));
+        QCOMPARE(test::fileText(m_editors->report("lap.txt")),
+                 QStringLiteral("Found at Addr:   75AB\n"));
         // Cancelling the choice leaves everything as it was.
         click(explorer, "find_in_button");
         QCOMPARE(address->count(), 1);

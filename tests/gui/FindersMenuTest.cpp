@@ -18,7 +18,6 @@
 #include "analysis/FindWot.h"
 #include "defs/TagDef.h"
 
-#include <QDir>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -85,10 +84,10 @@ private slots:
             << "Find Spark Data"
             << "eec4_a9l.bin" << true << 0x100 << QByteArray("\x9B\xF8\x10\x00", 4) << "spark.txt"
             << false << R"(^\d+ code: 00100  offset: 00010  addr: )" << 2;
-        QTest::newRow("fuel reference, report beside the bin")
+        QTest::newRow("fuel reference, report named after the bin")
             << "Find Fuel Data"
             << "eec4_a9l.bin" << true << 0x100 << QByteArray("\x45\x24\x00\xF4\x3C", 5)
-            << "bins/eec4_a9l_fuel.txt" << false << R"(Offset: 00024 Addr: )" << 2;
+            << "eec4_a9l_fuel.txt" << false << R"(Offset: 00024 Addr: )" << 2;
         QTest::newRow("idle speeds of 501 rpm around a separator")
             << "Find Idle"
             << "eec4_a9l.bin" << true << 0x100
@@ -118,7 +117,7 @@ private slots:
 
         QVERIFY(chooseFromTagPopup(editor, row.item));
 
-        const QString written = fileText(m_windows->home(row.report));
+        const QString written = fileText(m_windows->report(row.report));
         QVERIFY2(!written.isEmpty(), qPrintable(row.report));
         const auto expected = [&](const Bytes& file) -> QString {
             const BinImage image = ExampleEditors::held(binPath, file);
@@ -143,9 +142,9 @@ private slots:
         };
         QCOMPARE(written, expected(row.withCode));
         QCOMPARE(linesMatching(written, line), linesMatching(expected(row.original), line) + added);
-        QCOMPARE(m_windows->app.launcher.viewed,
-                 row.viewer ? QStringList{QDir(m_windows->app.dir.path()).filePath(row.report)}
-                            : QStringList{});
+        QCOMPARE(editor->messageText(), "Report written to " + m_windows->report(row.report));
+        QCOMPARE(m_windows->shownReports(),
+                 row.viewer ? QStringList{m_windows->report(row.report)} : QStringList{});
         QVERIFY(m_windows->app.dialogs.calls.isEmpty());
     }
 
@@ -160,9 +159,9 @@ private slots:
             QVERIFY2(chooseFromTagPopup(editor, item), item);
         QVERIFY(m_windows->app.dialogs.calls.isEmpty());
         for (const char* report :
-             {"inj.txt", "maf.txt", "spark.txt", "bins/eec5_two_bank_fuel.txt", "gear.txt",
-              "idle.txt", "reg_f4.txt", "reg_fe.txt", "spdtrq.txt", "revs.txt"})
-            QVERIFY2(!QFile::exists(m_windows->home(report)), report);
+             {"inj.txt", "maf.txt", "spark.txt", "eec5_two_bank_fuel.txt", "gear.txt", "idle.txt",
+              "reg_f4.txt", "reg_fe.txt", "spdtrq.txt", "revs.txt"})
+            QVERIFY2(!QFile::exists(m_windows->report(report)), report);
     }
 
     // The file on disk cut short after the bin was opened: the finders read it padded to its
@@ -175,7 +174,7 @@ private slots:
 
         QVERIFY(chooseFromTagPopup(editor, "Find Gear Ratio"));
 
-        QCOMPARE(fileText(m_windows->home("gear.txt")).section('\n', 0, 0),
+        QCOMPARE(fileText(m_windows->report("gear.txt")).section('\n', 0, 0),
                  QStringLiteral("the file holds 256 bytes: values from image offset 0100 to DFFF "
                                 "come from padding"));
     }
@@ -194,11 +193,11 @@ private slots:
             ExampleEditors::held(m_windows->home("bins/eec4_a9l.bin"), changed).imageBytes(),
             definition(editor));
         QVERIFY(expected);
-        const QString written = fileText(m_windows->home("maf.txt"));
+        const QString written = fileText(m_windows->report("maf.txt"));
         QCOMPARE(written, latin1(expected->text));
         QVERIFY(written.startsWith("1234\t"));
         QCOMPARE(written.count('\n'), 30);
-        QVERIFY(m_windows->app.launcher.viewed.isEmpty());
+        QVERIFY(m_windows->shownReports().isEmpty());
     }
 
     // The second bin is the file the open image came from: only edits held in the window
@@ -221,13 +220,13 @@ private slots:
             ExampleEditors::held(m_windows->home("bins/eec4_a9l.bin"), edited).imageBytes(),
             ExampleEditors::held(m_windows->home("bins/eec4_a9l.bin"), original).imageBytes(),
             definition(editor));
-        const QString written = fileText(m_windows->home("chgs.txt"));
+        const QString written = fileText(m_windows->report("chgs.txt"));
         QCOMPARE(written, latin1(expected.text));
         const QStringList lines = written.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.first().startsWith(QString::asprintf(" Addr: %05X From: 34 To: %02X ",
                                                            unsigned(at), unsigned(original[at]))));
-        QVERIFY(m_windows->app.launcher.viewed.isEmpty());
+        QVERIFY(m_windows->shownReports().isEmpty());
     }
 
     // A second bin of 256 bytes: only the bytes its file holds are compared, never the padding
@@ -244,7 +243,7 @@ private slots:
         QVERIFY(chooseFromTagPopup(editor, "Byte Compare"));
 
         const QStringList lines =
-            fileText(m_windows->home("chgs.txt")).split('\n', Qt::SkipEmptyParts);
+            fileText(m_windows->report("chgs.txt")).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
         QCOMPARE(lines[0], QStringLiteral("Lengths differ: this image holds 57344 bytes, the other "
                                           "256 (57088 fewer); only the first 256 bytes are "
@@ -259,8 +258,8 @@ private slots:
         m_windows->app.dialogs.openAnswers = {QString()};
         QVERIFY(chooseFromTagPopup(editor, "Byte Compare"));
         QCOMPARE(m_windows->app.dialogs.callsOf("open").size(), 1);
-        QVERIFY(!QFile::exists(m_windows->home("chgs.txt")));
-        QVERIFY(m_windows->app.launcher.viewed.isEmpty());
+        QVERIFY(!QFile::exists(m_windows->report("chgs.txt")));
+        QVERIFY(m_windows->shownReports().isEmpty());
     }
 
     void findTxtCopiesTheRegisterLines_data() {
@@ -303,13 +302,13 @@ private slots:
 
         QCOMPARE(m_windows->app.dialogs.callsOf("open").first().text,
                  QStringLiteral("EEC Binary Files|*.BIN|All Files|*.*"));
-        QVERIFY(QFile::exists(m_windows->home(report)));
-        const QString written = fileText(m_windows->home(report));
+        QVERIFY(QFile::exists(m_windows->report(report)));
+        const QString written = fileText(m_windows->report(report));
         QCOMPARE(written, copied);
         QCOMPARE(written, latin1(FindTxt(static_cast<TxtFilter>(filter),
                                          chosen ? source.toStdString() : std::string())
                                      .text));
-        QCOMPARE(m_windows->app.launcher.viewed, QStringList{m_windows->home(report)});
+        QCOMPARE(m_windows->shownReports(), QStringList{m_windows->report(report)});
     }
 };
 

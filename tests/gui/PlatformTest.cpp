@@ -24,8 +24,9 @@ private slots:
         const ProgramFolder folder = ProgramFolder::resolve();
         QCOMPARE(folder.path(), QDir(home).absolutePath());
         QVERIFY(folder.prepare());
-        for (const char* sub : {"bins", "definitions", "tunes"})
+        for (const char* sub : {"bins", "definitions", "tunes", "reports"})
             QVERIFY2(QFileInfo(QDir(home).filePath(sub)).isDir(), sub);
+        QCOMPARE(folder.reports(), QDir(home).filePath("reports"));
         QCOMPARE(folder.file("eec_def.cfg"), QDir(home).filePath("eec_def.cfg"));
     }
 

@@ -102,10 +102,12 @@ Result<SaveReport> saveBinImage(BinImage& image, const fs::path& target, std::ui
         return written;
 
     SaveReport report;
-    // The burner images are extras: one that cannot be written is left out.
+    // The burner images are extras: one that cannot be written is left out, and said so.
     for (auto* writer : {&save_to_mtv, &save_to_mts}) {
         const Result<std::optional<fs::path>> burner = writer(target, tunesDir);
-        if (burner && burner->has_value())
+        if (!burner)
+            report.burnerFailures.push_back(burner.message());
+        else if (burner->has_value())
             report.burnerImages.push_back(**burner);
     }
 

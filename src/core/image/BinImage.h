@@ -81,6 +81,8 @@ std::string informationLabel(const std::filesystem::path& binPath, const std::st
 
 struct SaveReport {
     std::vector<std::filesystem::path> burnerImages;
+    // Why a burner image the layout calls for could not be written, each naming its file.
+    std::vector<std::string> burnerFailures;
     bool linkAdded = false;
     // Whether the link list could be read and, when a row was added, saved.
     Status linkSaveStatus = Status::success();
@@ -92,7 +94,8 @@ struct SaveReport {
 // the lower-cased target with the definition linked to the previous bin path. The list file
 // is read afresh for this and written back with the row added (DefLinkList::changeFile), so
 // links other windows saved meanwhile stay. When the bin cannot be written nothing else
-// happens and the failure is returned. A burner image that cannot be written is skipped.
+// happens and the failure is returned. A burner image that cannot be written is skipped and its
+// failure noted in the report.
 Result<SaveReport> saveBinImage(BinImage& image, const std::filesystem::path& target,
                                 std::uint32_t length, const std::filesystem::path& tunesDir,
                                 DefLinkList& links);

@@ -16,7 +16,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QProgressDialog>
@@ -92,17 +91,21 @@ std::optional<BinImage> DataEditorWindow::binAsStored() {
 }
 
 std::optional<QString> DataEditorWindow::writeReport(const Report& report) {
-    // Relative names land in the program folder, the editor's current folder.
-    const QString file = QDir(m_context.folder.path()).filePath(toQString(report.file));
+    // Every report lands in the program folder's reports folder under its own file name, so
+    // the user finds it in one place whichever command wrote it.
+    const QString file = m_context.folder.reportFile(toQString(report.file.filename()));
     const auto* text = reinterpret_cast<const std::uint8_t*>(report.text.data());
     const Status written = writeFileAtomic(toPath(file), {text, report.text.size()});
+    m_messageIsNote = true;
     if (!written) {
-        m_context.dialogs.message(this, tr("Report not written"),
-                                  QString::fromStdString(written.message()));
+        const QString reason = QString::fromStdString(written.message());
+        setMessage(tr("Report not written: %1").arg(reason));
+        m_context.dialogs.message(this, tr("Report not written"), reason);
         return std::nullopt;
     }
-    if (report.openViewer && !m_context.launcher.openTextViewer(file))
-        setMessage(tr("The text viewer could not be started for %1").arg(file));
+    setMessage(tr("Report written to %1").arg(file));
+    if (report.openViewer)
+        m_host.showReport(file);
     return file;
 }
 

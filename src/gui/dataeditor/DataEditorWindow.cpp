@@ -4,10 +4,12 @@
 #include "defeditor/DefinitionEditorWindow.h"
 #include "gui/AppContext.h"
 #include "widgets/ClickableLabel.h"
+#include "widgets/ElidedLabel.h"
 
 #include "app/DefinitionFinder.h"
 #include "defs/DefFile.h"
 #include "image/LoadWarning.h"
+#include "image/SaveSummary.h"
 #include "util/FileIO.h"
 
 #include <QCoreApplication>
@@ -47,7 +49,8 @@ DataEditorWindow::DataEditorWindow(AppContext& context, EditorHost& host, QWidge
     bar->setMovable(false);
     m_units = new QLabel(bar);
     m_units->setObjectName(QStringLiteral("xy_data_units"));
-    m_message = new QLabel(bar);
+    // Messages name whole paths: elided, they leave the information label in sight.
+    m_message = new ElidedLabel(bar);
     m_message->setObjectName(QStringLiteral("message_label"));
     m_info = new ClickableLabel(bar);
     m_info->setObjectName(QStringLiteral("def_label_name"));
@@ -102,6 +105,8 @@ void DataEditorWindow::buildMenus() {
         defs->addAction(QStringLiteral("Save &As..."), this, &DataEditorWindow::saveDefinitionAs);
     defSaveAs->setObjectName(QStringLiteral("DefinitionSaveAs1"));
 
+    // On a row of its own, so the information bar above keeps the window's width.
+    addToolBarBreak();
     auto* tools = addToolBar(QStringLiteral("Window"));
     tools->setObjectName(QStringLiteral("window_toolbar"));
     QAction* saveButton = tools->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton),
@@ -232,8 +237,11 @@ bool DataEditorWindow::finishSave(const Result<SaveReport>& result, const QStrin
         m_context.dialogs.message(this, tr("Link list not saved"),
                                   toQString(result->linkSaveStatus.message()));
     setInfo(kLabelSeparator, m_document.image().imageLength());
-    setMessage(QString());
+    setMessage(toQString(saveSummary(toPath(target), *result)));
+    m_messageIsNote = true;
     markSaved();
+    // Listed under the name saved, so reopening from the recent files finds the edits.
+    m_host.addToHistory(target);
     return true;
 }
 
@@ -259,11 +267,7 @@ bool DataEditorWindow::saveAs() {
     }
     const QString target = toQString(saveAsTarget(toPath(chosen)));
     setMessage(QStringLiteral(" Saving Data..."));
-    const bool saved =
-        finishSave(m_document.saveAs(toPath(target), toPath(m_context.folder.path())), target);
-    if (saved && target != caption)
-        m_host.addToHistory(target);
-    return saved;
+    return finishSave(m_document.saveAs(toPath(target), toPath(m_context.folder.path())), target);
 }
 
 void DataEditorWindow::openBinary() {

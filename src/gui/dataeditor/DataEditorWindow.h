@@ -281,9 +281,9 @@ private:
     std::optional<BinImage> binAsStored();
     // For reports of the image as held: pending typed cells reach it first.
     bool imageReady();
-    // Writes a report (a relative name into the program folder) and opens the text viewer on
-    // it when the report asks for that; the path written, or nothing when the write failed
-    // (the user was told).
+    // Writes a report into the reports folder under its file name, names it in the message
+    // label and shows it in the report window when the report asks for that; the path
+    // written, or nothing when the write failed (the user was told).
     std::optional<QString> writeReport(const analysis::Report& report);
     // The same for a report on `source`, which starts with its load warning, if any.
     std::optional<QString> writeReport(const analysis::Report& report, const BinImage& source);

@@ -31,6 +31,9 @@ public:
     // `placement` in the frame.
     virtual void showTextWindow(const QString& caption, const QString& text,
                                 const QRect& placement) = 0;
+    // A report written to `file`, in the program's report window: one window per file, shown
+    // afresh when the report is written again.
+    virtual void showReport(const QString& file) = 0;
 };
 
 } // namespace calvane

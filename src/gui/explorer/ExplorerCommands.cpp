@@ -14,7 +14,7 @@
 
 #include <QAbstractItemModel>
 #include <QComboBox>
-#include <QDir>
+#include <QLabel>
 
 namespace calvane {
 
@@ -27,10 +27,6 @@ const QString kDefinitionFilter = QStringLiteral("Definition Files|*.DEF");
 std::filesystem::path toPath(const QString& path) {
     return std::filesystem::path(path.toStdString());
 }
-// Reports are written to the current folder, which the program made its own folder.
-std::filesystem::path currentFolderFile(const char* name) {
-    return toPath(QDir::current().filePath(QString::fromLatin1(name)));
-}
 } // namespace
 
 void ExplorerWindow::listAddresses(const SearchResult& result) {
@@ -42,11 +38,14 @@ void ExplorerWindow::listAddresses(const SearchResult& result) {
 }
 
 void ExplorerWindow::writeLap(const std::string& text) {
+    const QString file = m_context.folder.reportFile(QString::fromLatin1(kLapFileName));
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    if (const Status written =
-            writeFileAtomic(currentFolderFile(kLapFileName), {bytes, text.size()});
-        !written)
+    if (const Status written = writeFileAtomic(toPath(file), {bytes, text.size()}); !written) {
+        m_note->setText(tr("Not written: %1").arg(QString::fromStdString(written.message())));
         failed(QString::fromLatin1(kLapFileName), written.message());
+        return;
+    }
+    m_note->setText(tr("Search results written to %1").arg(file));
 }
 
 void ExplorerWindow::failed(const QString& caption, const std::string& message) {
@@ -114,10 +113,14 @@ void ExplorerWindow::findFuel() {
 
 void ExplorerWindow::dumpToText() {
     // As the window says it: an open address list or typed field is dumped as shown.
-    const Status written =
-        appendToFile(currentFolderFile(kTableFileName), dumpText(fields(), m_view.grid));
-    if (!written)
+    const QString file = m_context.folder.reportFile(QString::fromLatin1(kTableFileName));
+    if (const Status written = appendToFile(toPath(file), dumpText(fields(), m_view.grid));
+        !written) {
+        m_note->setText(tr("Not written: %1").arg(QString::fromStdString(written.message())));
         failed(QString::fromLatin1(kTableFileName), written.message());
+        return;
+    }
+    m_note->setText(tr("Table appended to %1").arg(file));
 }
 
 // ---- definition rows --------------------------------------------------------------------------

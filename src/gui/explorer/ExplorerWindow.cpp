@@ -192,6 +192,10 @@ void ExplorerWindow::buildControls() {
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     m_progress->hide();
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("report_note"));
+    m_note->setWordWrap(true);
+    m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     m_model = new TextGridModel(m_view.grid, this);
     m_model->setEditable(false);
@@ -220,6 +224,7 @@ void ExplorerWindow::buildControls() {
     left->addSpacing(6);
     left->addLayout(buttons);
     left->addWidget(m_progress);
+    left->addWidget(m_note);
     left->addStretch(1);
     auto* top = new QHBoxLayout(this);
     top->setContentsMargins(6, 6, 6, 6);

@@ -130,6 +130,8 @@ private:
     QTableView* m_table = nullptr;
     TextGridModel* m_model = nullptr;
     QProgressBar* m_progress = nullptr;
+    // Names the file the last search or dump wrote.
+    QLabel* m_note = nullptr;
     QList<QPushButton*> m_commands;
     QPushButton* m_cancel = nullptr;
 };

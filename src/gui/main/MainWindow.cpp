@@ -8,6 +8,7 @@
 #include "gui/AppContext.h"
 #include "hexeditor/HexEditorShared.h"
 #include "hexeditor/HexEditorWindow.h"
+#include "report/ReportWindow.h"
 #include "setup/SetupWindow.h"
 #include "update/UpdateRunner.h"
 
@@ -34,6 +35,7 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -47,6 +49,14 @@ fs::path toPath(const QString& path) {
 }
 QString toQString(const std::string& text) {
     return QString::fromStdString(text);
+}
+// The frame's children of one window class, oldest first.
+template <typename Window> QList<Window*> childWindows(const QMdiArea& mdi) {
+    QList<Window*> windows;
+    for (QMdiSubWindow* sub : mdi.subWindowList(QMdiArea::CreationOrder))
+        if (auto* window = qobject_cast<Window*>(sub->widget()))
+            windows << window;
+    return windows;
 }
 // Menu texts treat '&' as a mnemonic marker; a path shows its own '&' doubled.
 QString menuText(const QString& path) {
@@ -411,11 +421,7 @@ DataEditorWindow* MainWindow::createDataEditor() {
 }
 
 QList<DataEditorWindow*> MainWindow::dataEditors() const {
-    QList<DataEditorWindow*> editors;
-    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
-        if (auto* editor = qobject_cast<DataEditorWindow*>(sub->widget()))
-            editors << editor;
-    return editors;
+    return childWindows<DataEditorWindow>(*m_mdi);
 }
 
 // ---- recent files ------------------------------------------------------------------------
@@ -507,6 +513,8 @@ void MainWindow::saveActiveAs() {
         editor->saveAs();
     else if (auto* hex = qobject_cast<HexEditorWindow*>(sub->widget()))
         hex->saveFileAs();
+    else if (auto* report = qobject_cast<ReportWindow*>(sub->widget()))
+        report->saveAs();
 }
 
 HexEditorWindow* MainWindow::activeHexEditor() const {
@@ -515,11 +523,7 @@ HexEditorWindow* MainWindow::activeHexEditor() const {
 }
 
 QList<HexEditorWindow*> MainWindow::hexEditors() const {
-    QList<HexEditorWindow*> editors;
-    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder))
-        if (auto* hex = qobject_cast<HexEditorWindow*>(sub->widget()))
-            editors << hex;
-    return editors;
+    return childWindows<HexEditorWindow>(*m_mdi);
 }
 
 void MainWindow::CreateMDIBinaryChild(const QString& path) {
@@ -544,6 +548,42 @@ void MainWindow::showTextWindow(const QString& caption, const QString& text,
     hex->showText(text, caption);
     sub->setGeometry(placement);
     sub->show();
+}
+
+QList<ReportWindow*> MainWindow::reportWindows() const {
+    return childWindows<ReportWindow>(*m_mdi);
+}
+
+void MainWindow::showReport(const QString& file) {
+    ReportWindow* report = nullptr;
+    for (ReportWindow* open : reportWindows())
+        if (open->file() == file)
+            report = open;
+    const bool fresh = !report;
+    if (fresh)
+        report = new ReportWindow(m_context.dialogs, m_context.folder.reports());
+    if (const Status opened = report->open(file); !opened) {
+        m_context.dialogs.message(this, tr("Cannot show the report"), toQString(opened.message()));
+        if (fresh)
+            delete report;
+        return;
+    }
+    auto* sub = qobject_cast<QMdiSubWindow*>(report->parentWidget());
+    if (fresh) {
+        sub = m_mdi->addSubWindow(report);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        connect(report, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+        sub->setWindowTitle(file);
+        sub->resize(760, 560);
+        sub->show();
+        // The frame places a new window beside the others, often past its right edge: pulled
+        // back so the report can be read.
+        const QSize room = m_mdi->viewport()->size();
+        sub->move(std::clamp(sub->x(), 0, std::max(0, room.width() - sub->width())),
+                  std::clamp(sub->y(), 0, std::max(0, room.height() - sub->height())));
+    }
+    sub->show();
+    m_mdi->setActiveSubWindow(sub);
 }
 
 void MainWindow::closeActive() {

@@ -31,6 +31,7 @@ class SetupWindow;
 // The MDI frame: menus, tool bar, recent files, and opening bins into data editors.
 class HexEditorShared;
 class HexEditorWindow;
+class ReportWindow;
 
 class MainWindow : public QMainWindow, public EditorHost, public HexEditorHost {
     Q_OBJECT
@@ -96,6 +97,8 @@ public:
     void CreateMDIBinaryChild(const QString& path) override;
     void showTextWindow(const QString& caption, const QString& text,
                         const QRect& placement) override;
+    void showReport(const QString& file) override;
+    QList<ReportWindow*> reportWindows() const;
     // "Build Definition File" and "Link Definition File": a standalone definition editor.
     DefinitionEditorWindow* openDefinitionEditor() override;
     // The Binary Explorer that Binary > Explorer and every hex editor's Ctrl + click reach;

@@ -9,6 +9,7 @@
 
 #include "dataeditor/DataEditorWindow.h"
 #include "main/MainWindow.h"
+#include "report/ReportWindow.h"
 
 #include "image/BinImage.h"
 #include "util/FileIO.h"
@@ -58,7 +59,7 @@ inline bool chooseFromTagPopup(DataEditorWindow* editor, const QString& caption)
 
 // The columns of a table of code planted in an example bin for one popup item: the item, the
 // bin, whether the item reads the file on disk (else the image as held), where and what is
-// planted, the report (relative to the program folder) and whether the viewer opens it.
+// planted, the report (in the reports folder) and whether the report window shows it.
 inline void addPlantedCodeColumns() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("bin");
@@ -115,6 +116,15 @@ public:
     }
 
     QString home(const QString& name) const { return app.dir.filePath(name); }
+    // Where the report `name` is written: the reports folder of the program folder.
+    QString report(const QString& name) const { return app.dir.filePath("reports/" + name); }
+    // The files of the report windows open in the main window, oldest first.
+    QStringList shownReports() const {
+        QStringList files;
+        for (const ReportWindow* window : main->reportWindows())
+            files << window->file();
+        return files;
+    }
     // The example bin as `onDisk` (as shipped when empty) in the bins folder, opened with its
     // example definition.
     DataEditorWindow* open(const QString& bin, const Bytes& onDisk = {}) {

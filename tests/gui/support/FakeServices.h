@@ -105,15 +105,10 @@ private:
 
 class RecordingLauncher : public Launcher {
 public:
-    QStringList viewed;
     int calculators = 0;
     QStringList mails; // "address|subject"
     bool result = true;
 
-    bool openTextViewer(const QString& file) override {
-        viewed << file;
-        return result;
-    }
     bool startCalculator() override {
         ++calculators;
         return result;
