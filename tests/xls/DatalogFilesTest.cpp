@@ -140,6 +140,13 @@ TEST(DatalogFiles, StreamedLogLongerThanASheetContinuesOnTheNext) {
     ASSERT_EQ(book->sheets[1].rowCount(), 3);
     EXPECT_EQ(book->sheets[1].cells[0][0], "ENGINE SPEED[RPM]");
     EXPECT_EQ(book->sheets[1].cells[2][0], "    800.00");
+
+    // Read back as one log, as maf correct reads it: the titles once, every sample in order.
+    const Result<LogTable> table = readLogTable(dir / "run.log");
+    ASSERT_TRUE(table) << table.message();
+    EXPECT_EQ(table->titles, (std::vector<std::string>{"ENGINE SPEED[RPM]"}));
+    ASSERT_EQ(table->rows.size(), 65537u);
+    EXPECT_EQ(table->rows.back(), (std::vector<std::string>{"    800.00"}));
 }
 
 TEST(DatalogFiles, DamagedFilesChangeNothing) {

@@ -3,6 +3,7 @@
 #include "util/FileIO.h"
 #include "util/Format.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace calvane::datalog {
@@ -27,29 +28,39 @@ std::string trimmed(const std::string& text) {
 }
 
 // The fields of the line that starts at `at`, which moves past its line end; a quoted field
-// may hold line ends. None for a quote left open.
-std::optional<std::vector<std::string>> csvLine(std::string_view text, std::size_t& at) {
-    std::vector<std::string> fields(1);
+// may hold line ends. None for a quote left open. Runs of plain characters are taken whole
+// and room for `expected` fields is made at once: a long log holds millions of them.
+std::optional<std::vector<std::string>> csvLine(std::string_view text, std::size_t& at,
+                                                std::size_t expected = 1) {
+    std::vector<std::string> fields;
+    fields.reserve(std::max<std::size_t>(expected, 1));
+    fields.emplace_back();
     bool quoted = false;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
+    while (at < text.size()) {
         if (quoted) {
-            if (c != '"')
-                fields.back() += c;
-            else if (at + 1 < text.size() && text[at + 1] == '"')
-                fields.back() += text[++at];
+            const std::size_t quote = std::min(text.find('"', at), text.size());
+            fields.back().append(text.substr(at, quote - at));
+            at = quote;
+            if (at == text.size())
+                break;
+            if (++at < text.size() && text[at] == '"')
+                fields.back() += text[at++];
             else
                 quoted = false;
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else if (c == '\n') {
-            ++at;
-            break;
-        } else if (c != '\r') {
-            fields.back() += c;
+            continue;
         }
+        const std::size_t stop = std::min(text.find_first_of(",\"\r\n", at), text.size());
+        fields.back().append(text.substr(at, stop - at));
+        at = stop;
+        if (at == text.size())
+            break;
+        const char c = text[at++];
+        if (c == '"')
+            quoted = true;
+        else if (c == ',')
+            fields.emplace_back();
+        else if (c == '\n')
+            break;
     }
     if (quoted)
         return std::nullopt;
@@ -104,8 +115,9 @@ Result<LogTable> readCsvLogTable(const std::filesystem::path& file) {
         return Status::failure(file.string() + ": not a log of comma-separated values");
     LogTable table;
     table.titles.assign(header->begin() + 1, header->end());
+    table.rows.reserve(static_cast<std::size_t>(std::count(text.begin() + at, text.end(), '\n')));
     for (int line = 2; at < text.size(); ++line) {
-        std::optional<std::vector<std::string>> fields = csvLine(text, at);
+        std::optional<std::vector<std::string>> fields = csvLine(text, at, header->size());
         if (!fields || fields->size() != header->size())
             return Status::failure(strprintf("%s: line %d does not hold %zu fields",
                                              file.string().c_str(), line, header->size()));

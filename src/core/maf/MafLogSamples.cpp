@@ -97,11 +97,15 @@ std::optional<double (*)(double)> converterFor(Quantity quantity, const std::str
     return std::nullopt;
 }
 
-std::optional<double> numberOf(const std::string& text) {
-    const std::string t = trimmed(text);
+// Read in place: a log holds hundreds of thousands of values.
+std::optional<double> numberOf(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    const std::string_view t = text.substr(first, text.find_last_not_of(' ') - first + 1);
     double value = 0.0;
     const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
-    if (t.empty() || error != std::errc() || end != t.data() + t.size() || !std::isfinite(value))
+    if (error != std::errc() || end != t.data() + t.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -145,8 +149,8 @@ Result<std::vector<TrimSample>> trimSamplesFromLog(const datalog::LogTable& log,
         double values[kCount] = {};
         for (std::size_t w = 0; w < kCount; ++w) {
             const std::vector<std::string>& row = log.rows[r];
-            const std::string& text =
-                columns[w].index < row.size() ? row[columns[w].index] : std::string();
+            const std::string_view text =
+                columns[w].index < row.size() ? std::string_view(row[columns[w].index]) : "";
             const std::optional<double> value = numberOf(text);
             if (!value)
                 return Status::failure(

@@ -33,6 +33,7 @@ int fuzzPid(const std::uint8_t* data, std::size_t size);
 int fuzzMaf(const std::uint8_t* data, std::size_t size);
 int fuzzUpdate(const std::uint8_t* data, std::size_t size);
 int fuzzXdf(const std::uint8_t* data, std::size_t size);
+int fuzzTrimLog(const std::uint8_t* data, std::size_t size);
 
 // A target's name is also the name of its seed folder under tests/fuzz/corpus.
 struct Target {

@@ -5,7 +5,7 @@
 namespace calvane::fuzz {
 
 namespace {
-constexpr std::array<Target, 16> kTargets = {{
+constexpr std::array<Target, 17> kTargets = {{
     {"container", fuzzContainer},
     {"scrambled", fuzzScrambled},
     {"definition", fuzzDefinition},
@@ -22,6 +22,7 @@ constexpr std::array<Target, 16> kTargets = {{
     {"maf", fuzzMaf},
     {"update", fuzzUpdate},
     {"xdf", fuzzXdf},
+    {"trimlog", fuzzTrimLog},
 }};
 } // namespace
 
