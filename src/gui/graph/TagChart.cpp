@@ -4,6 +4,8 @@
 #include "platform/AnsiText.h"
 
 #include <QChart>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineSeries>
@@ -17,8 +19,10 @@
 #include <QtDataVisualization/Q3DScene>
 #include <QtDataVisualization/Q3DSurface>
 #include <QtDataVisualization/Q3DTheme>
+#include <QtDataVisualization/QValue3DAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace calvane {
 
@@ -145,6 +149,7 @@ void TagChart::buildSurface(QWidget* page) {
     m_surfaceArea = QWidget::createWindowContainer(m_surface, page);
     m_surfaceArea->setObjectName(QStringLiteral("surface_container"));
     m_surfaceArea->setMinimumSize(120, 90);
+    m_surfaceArea->installEventFilter(this);
     layout->addWidget(m_surfaceArea, 1);
 }
 
@@ -239,7 +244,23 @@ void TagChart::handleRelease() {
     emit released(dragged);
 }
 
+void TagChart::fitLabelFont() {
+    const QFont window = font();
+    const double digit = QFontMetricsF(window).tightBoundingRect(QStringLiteral("0")).height();
+    QFont labels = window;
+    labels.setPointSizeF(surfaceLabelPoints(m_surfaceArea->width(), m_surfaceArea->height(), digit,
+                                            QFontInfo(window).pointSizeF()));
+    const int segments = surfaceAxisSegments(m_surfaceArea->width(), m_surfaceArea->height());
+    for (QValue3DAxis* axis : {m_surface->axisX(), m_surface->axisY(), m_surface->axisZ()})
+        axis->setSegmentCount(segments);
+    // Each change of the font draws every label again: small steps are not worth it.
+    if (std::abs(labels.pointSizeF() - m_surface->activeTheme()->font().pointSizeF()) >= 0.5)
+        m_surface->activeTheme()->setFont(labels);
+}
+
 bool TagChart::eventFilter(QObject* watched, QEvent* event) {
+    if (m_surface && watched == m_surfaceArea && event->type() == QEvent::Resize)
+        fitLabelFont();
     if (m_surface && watched == m_surface) {
         if (event->type() == QEvent::MouseMove) {
             auto* mouse = static_cast<QMouseEvent*>(event);
