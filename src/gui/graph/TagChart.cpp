@@ -131,6 +131,9 @@ void TagChart::buildSurface(QWidget* page) {
     m_surface->setSelectionMode(QAbstract3DGraph::SelectionNone);
     m_surface->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
     m_surface->scene()->activeCamera()->setZoomLevel(85);
+    // Looking at the floor's centre lifts the box in the view, so the labels of the front
+    // axes, which hang below it, stay inside.
+    m_surface->scene()->activeCamera()->setTarget(QVector3D(0, -1, 0));
     // Axes of very different ranges (rpm against load) get equal room.
     m_surface->setHorizontalAspectRatio(1.0);
     m_surfaceSeries = new QSurface3DSeries;
