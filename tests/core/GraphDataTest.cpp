@@ -164,6 +164,16 @@ TEST(GraphLabels, ThePointSizeGrowsAsTheViewShrinks) {
     EXPECT_DOUBLE_EQ(surfaceLabelPoints(800, -1, 9, 9), 9);
 }
 
+TEST(GraphLabels, FewerAxisSegmentsInASmallView) {
+    EXPECT_EQ(surfaceAxisSegments(1000, 600), 5);
+    EXPECT_EQ(surfaceAxisSegments(1000, 400), 5);
+    EXPECT_EQ(surfaceAxisSegments(1000, 340), 4);
+    EXPECT_EQ(surfaceAxisSegments(1000, 260), 3);
+    EXPECT_EQ(surfaceAxisSegments(320, 600), 3); // three quarters of the width decide
+    EXPECT_EQ(surfaceAxisSegments(1000, 150), 2);
+    EXPECT_EQ(surfaceAxisSegments(0, 0), 2);
+}
+
 TEST(GraphTitles, UpperCasedFromTheTag) {
     TagDef tag;
     tag.name = "spark_base_table";

@@ -1,5 +1,6 @@
-// The data editor's charts under the offscreen platform: where they sit, what a Table, a
-// Function and a Scalar leave on them, and what dragging a Function's point writes.
+// The data editor's charts under the offscreen platform: where they sit, what a Table and a
+// Function draw on them, that a Scalar hides them, and what dragging a Function's point
+// writes.
 
 #include "dataeditor/DataEditorWindow.h"
 #include "graph/DragChartView.h"
@@ -17,7 +18,9 @@
 #include <QLineSeries>
 #include <QMdiSubWindow>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTreeWidget>
 #include <QValueAxis>
 #include <QtTest>
 
@@ -161,26 +164,59 @@ private slots:
         QVERIFY(!graph2->chartView()->isVisible());
     }
 
-    void otherTypesLeaveTheChartsAsTheyWere() {
+    void aScalarHidesTheChartsAndTheirPageUntilATagWithAGraph() {
         DataEditorWindow* editor = open("eec4_a9l.bin");
-        editor->showTag("spark_base_table");
-        editor->showTag("rev_limiter_rpm");
+        auto* pages = editor->findChild<QTabWidget*>("pages");
+        QAction* graphics = editor->findChild<QAction*>("graphics_button");
+        QTreeWidget* tree = editor->tree();
+        auto click = [&](const char* tag) {
+            QTreeWidgetItem* item =
+                tree->findItems(tag, Qt::MatchExactly | Qt::MatchRecursive).first();
+            tree->scrollToItem(item);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                              tree->visualItemRect(item).center());
+            settle();
+        };
+        click("spark_base_table");
+        QVERIFY(chart(editor, "graph2")->isVisible());
+        QVERIFY(pages->isTabVisible(1));
+        QVERIFY(graphics->isEnabled());
+
+        click("rev_limiter_rpm");
         QCOMPARE(QString::fromStdString(editor->currentTag().name),
                  QStringLiteral("rev_limiter_rpm"));
+        QCOMPARE(editor->grid().rowCount() * editor->grid().colCount(), 1);
+        // No empty chart under the one cell, no graphics page to switch to.
+        for (const char* name : {"graph2", "graph3"})
+            QVERIFY2(chart(editor, name)->isHidden(), name);
+        QVERIFY(!pages->isTabVisible(1));
+        QVERIFY(!graphics->isEnabled());
+        QVERIFY(editor->gridView()->isVisible());
+        // The charts still hold the table, shown again as they were by the next tag drawn.
         for (const char* name : {"graph2", "graph3"}) {
             TagChart* c = chart(editor, name);
             QVERIFY2(c->showsSurface(), name);
             QCOMPARE(c->findChild<QLabel*>("surface_title")->text(),
                      QStringLiteral("SPARK_BASE_TABLE"));
         }
-        editor->showTag("x_spark_rpm");
-        editor->showTag("idle_rpm_drive");
+
+        click("x_spark_rpm");
+        QVERIFY(chart(editor, "graph2")->isVisible());
+        QVERIFY(pages->isTabVisible(1));
+        QVERIFY(graphics->isEnabled());
+        graphics->trigger();
+        QCOMPARE(pages->currentIndex(), 1);
+        QVERIFY(chart(editor, "graph3")->isVisible());
         for (const char* name : {"graph2", "graph3"}) {
             TagChart* c = chart(editor, name);
             QVERIFY2(!c->showsSurface(), name);
             QCOMPARE(c->linePoints(), sortedOnTheLine(kSparkRpm));
             QCOMPARE(c->chart()->title(), QStringLiteral("X_SPARK_RPM"));
         }
+        // A scalar picked while the graphics page is up brings the grid back.
+        click("idle_rpm_drive");
+        QCOMPARE(pages->currentIndex(), 0);
+        QVERIFY(!pages->isTabVisible(1));
     }
 
     void draggingTheLargestXChangesRowOneAndTheImage() {

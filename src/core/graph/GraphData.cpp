@@ -155,6 +155,11 @@ double surfaceLabelPoints(int width, int height, double digitPixels, double mini
     return std::clamp(points, minimumPoints, std::max(minimumPoints, kMaximumPoints));
 }
 
+int surfaceAxisSegments(int width, int height) {
+    const double span = std::min<double>(height, 0.75 * width);
+    return std::clamp(static_cast<int>(span / 80), 2, 5);
+}
+
 std::optional<std::size_t> nearestPoint(const std::vector<GraphPoint>& points, GraphPoint at,
                                         double radius) {
     std::optional<std::size_t> best;

@@ -91,6 +91,10 @@ GraphPoint dragLabelPosition(double mouseX, double mouseY);
 // shrinks with the view (a 12-point label is about 5 pixels tall in a 260-pixel view).
 double surfaceLabelPoints(int width, int height, double digitPixels, double minimumPoints);
 
+// How many segments each 3D axis gets in such a view: 5 where labels of that size have room
+// (a span of 400 pixels or more), down to 2, so that labels do not cover one another.
+int surfaceAxisSegments(int width, int height);
+
 // The index of the point nearest to `at` within `radius` (all in the same units, e.g.
 // pixels), or nothing; the first of equally near points wins.
 std::optional<std::size_t> nearestPoint(const std::vector<GraphPoint>& points, GraphPoint at,

@@ -3,6 +3,7 @@
 #include "DataEditorWindow.h"
 
 #include "dataeditor/EditorHost.h"
+#include "dataeditor/TagTreePane.h"
 #include "gui/AppContext.h"
 #include "platform/AnsiText.h"
 #include "widgets/GridView.h"
@@ -54,9 +55,9 @@ QString qs(const std::string& text) {
 void DataEditorWindow::buildLayout() {
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("editor_splitter"));
-    m_tree = new QTreeWidget(splitter);
-    m_tree->setObjectName(QStringLiteral("tv"));
-    m_tree->setHeaderHidden(true);
+    m_splitter = splitter;
+    m_treePane = new TagTreePane(m_treeData, this, splitter);
+    m_tree = m_treePane->tree();
     m_tree->setMinimumWidth(160);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this,
@@ -71,7 +72,7 @@ void DataEditorWindow::buildLayout() {
     m_pages->addTab(dataPage, QStringLiteral("DATA"));
     m_pages->addTab(graphicsPage, QStringLiteral("GRAPHICS"));
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({220, 700});
+    splitter->setSizes({m_context.settings.tagTreeWidth(), 700});
 
     auto* layout = new QVBoxLayout(dataPage);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -119,6 +120,9 @@ void DataEditorWindow::buildLayout() {
     auto* graphicsLayout = new QVBoxLayout(graphicsPage);
     graphicsLayout->setContentsMargins(0, 0, 0, 0);
     graphicsLayout->addWidget(m_graphs->graphicsChart());
+    // A tag of one value has no chart: its page goes away with the charts.
+    connect(m_graphs, &TagGraphs::chartsShownChanged, this,
+            [this](bool shown) { m_pages->setTabVisible(1, shown); });
     connect(m_graphs, &TagGraphs::released, this, [this](std::optional<LinePoint> dragged) {
         // What a chart writes back stays in the image: no emulator hand-off follows it.
         const QScopedValueRollback<bool> fromChart(m_chartRelease, true);
@@ -353,6 +357,7 @@ void DataEditorWindow::rebuildTree() {
     m_tree->clear();
     addTreeNodes(nullptr, m_treeData);
     m_tree->expandToDepth(0);
+    m_treePane->applyFilter();
     m_tree->blockSignals(false);
     const std::string first = firstTreeTag(m_treeData);
     if (first.empty())
@@ -366,6 +371,7 @@ void DataEditorWindow::addTreeNodes(QTreeWidgetItem* parent, const std::vector<T
     for (const TreeNode& node : nodes) {
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
         item->setText(0, fromAnsi(node.text));
+        item->setToolTip(0, item->text(0)); // a long name is cut off by the tree's width
         addTreeNodes(item, node.children);
     }
 }
@@ -418,7 +424,8 @@ void DataEditorWindow::applyView(const TagView& view) {
         setMessage(QString());
     m_messageIsNote = refusal.has_value();
     refreshGrid();
-    if (view.hasGraph)
+    // A Scalar draws nothing, but hides the charts of the tag before it.
+    if (view.hasGraph || !m_current.name.empty())
         m_graphs->draw(m_current, m_grid);
 }
 
@@ -654,7 +661,19 @@ void DataEditorWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    rememberTreeWidth();
     event->accept();
+}
+
+void DataEditorWindow::rememberTreeWidth() {
+    // A window that was never shown has no width of its own to remember.
+    if (!m_splitter->isVisible())
+        return;
+    const int width = m_splitter->sizes().value(0);
+    if (width == m_context.settings.tagTreeWidth())
+        return;
+    if (const Status saved = m_context.settings.setTagTreeWidth(width); !saved)
+        setMessage(tr("The tag tree's width was not saved: %1").arg(qs(saved.message())));
 }
 
 QString DataEditorWindow::unitsText() const {

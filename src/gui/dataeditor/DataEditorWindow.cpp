@@ -2,6 +2,7 @@
 
 #include "dataeditor/EditorHost.h"
 #include "defeditor/DefinitionEditorWindow.h"
+#include "graph/TagGraphs.h"
 #include "gui/AppContext.h"
 #include "widgets/ClickableLabel.h"
 #include "widgets/ElidedLabel.h"
@@ -117,6 +118,7 @@ void DataEditorWindow::buildMenus() {
         tools->addAction(tr("GRAPHICS"), this, [this] { m_pages->setCurrentIndex(1); });
     graphics->setObjectName(QStringLiteral("graphics_button"));
     graphics->setStatusTip(tr("Show the graph of the tag"));
+    connect(m_graphs, &TagGraphs::chartsShownChanged, graphics, &QAction::setEnabled);
     buildDeviceButtons(tools);
 }
 

@@ -22,6 +22,7 @@ class QLabel;
 class QAction;
 class QLineEdit;
 class QMenu;
+class QSplitter;
 class QTabWidget;
 class QTableView;
 class QToolBar;
@@ -46,6 +47,7 @@ class EditorHost;
 class ExplorerWindow;
 class GridView;
 class TagGraphs;
+class TagTreePane;
 class TextGridModel;
 
 // One bin edited through its definition: an MDI child of the main window. The tag tree
@@ -185,6 +187,8 @@ private:
     void rebuildTree();
     void addTreeNodes(QTreeWidgetItem* parent, const std::vector<TreeNode>& nodes);
     void treeSelectionChanged();
+    // The tree's width goes into the settings, for the next window to open with.
+    void rememberTreeWidth();
     // The lower-cased tag name selected in the tree; empty for a category node or none.
     std::string selectedTreeTag() const;
     void applyView(const TagView& view);
@@ -322,6 +326,8 @@ private:
     ClickableLabel* m_info = nullptr;
     QLabel* m_checksumLabel = nullptr;
     QLabel* m_units = nullptr;
+    QSplitter* m_splitter = nullptr;
+    TagTreePane* m_treePane = nullptr;
     QTreeWidget* m_tree = nullptr;
     QTabWidget* m_pages = nullptr;
     GridView* m_gridView = nullptr;

@@ -4,6 +4,8 @@
 #include "platform/AnsiText.h"
 
 #include <QChart>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineSeries>
@@ -17,8 +19,10 @@
 #include <QtDataVisualization/Q3DScene>
 #include <QtDataVisualization/Q3DSurface>
 #include <QtDataVisualization/Q3DTheme>
+#include <QtDataVisualization/QValue3DAxis>
 
 #include <algorithm>
+#include <cmath>
 
 namespace calvane {
 
@@ -127,6 +131,9 @@ void TagChart::buildSurface(QWidget* page) {
     m_surface->setSelectionMode(QAbstract3DGraph::SelectionNone);
     m_surface->scene()->activeCamera()->setCameraPreset(Q3DCamera::CameraPresetIsometricRight);
     m_surface->scene()->activeCamera()->setZoomLevel(85);
+    // Looking at the floor's centre lifts the box in the view, so the labels of the front
+    // axes, which hang below it, stay inside.
+    m_surface->scene()->activeCamera()->setTarget(QVector3D(0, -1, 0));
     // Axes of very different ranges (rpm against load) get equal room.
     m_surface->setHorizontalAspectRatio(1.0);
     m_surfaceSeries = new QSurface3DSeries;
@@ -145,6 +152,7 @@ void TagChart::buildSurface(QWidget* page) {
     m_surfaceArea = QWidget::createWindowContainer(m_surface, page);
     m_surfaceArea->setObjectName(QStringLiteral("surface_container"));
     m_surfaceArea->setMinimumSize(120, 90);
+    m_surfaceArea->installEventFilter(this);
     layout->addWidget(m_surfaceArea, 1);
 }
 
@@ -239,7 +247,23 @@ void TagChart::handleRelease() {
     emit released(dragged);
 }
 
+void TagChart::fitLabelFont() {
+    const QFont window = font();
+    const double digit = QFontMetricsF(window).tightBoundingRect(QStringLiteral("0")).height();
+    QFont labels = window;
+    labels.setPointSizeF(surfaceLabelPoints(m_surfaceArea->width(), m_surfaceArea->height(), digit,
+                                            QFontInfo(window).pointSizeF()));
+    const int segments = surfaceAxisSegments(m_surfaceArea->width(), m_surfaceArea->height());
+    for (QValue3DAxis* axis : {m_surface->axisX(), m_surface->axisY(), m_surface->axisZ()})
+        axis->setSegmentCount(segments);
+    // Each change of the font draws every label again: small steps are not worth it.
+    if (std::abs(labels.pointSizeF() - m_surface->activeTheme()->font().pointSizeF()) >= 0.5)
+        m_surface->activeTheme()->setFont(labels);
+}
+
 bool TagChart::eventFilter(QObject* watched, QEvent* event) {
+    if (m_surface && watched == m_surfaceArea && event->type() == QEvent::Resize)
+        fitLabelFont();
     if (m_surface && watched == m_surface) {
         if (event->type() == QEvent::MouseMove) {
             auto* mouse = static_cast<QMouseEvent*>(event);

@@ -62,6 +62,9 @@ protected:
 
 private:
     void buildSurface(QWidget* page);
+    // The 3D axis labels at least as tall on screen as the window's own text, whatever the
+    // size of the view, and fewer of them on a small view.
+    void fitLabelFont();
     void followMouse(QPoint position);
     void showDragged(QPointF value);
     void handleRelease();

@@ -23,8 +23,11 @@ TagGraphs::TagGraphs(QWidget* dataParent, QWidget* graphicsParent, QObject* owne
 }
 
 void TagGraphs::draw(const TagDef& tag, const TextGrid& grid) {
+    if (!hasGraph(tag))
+        return showCharts(false);
     switch (graphKind(tag)) {
     case GraphKind::Table: {
+        showCharts(true);
         const auto rows = surfaceRows(grid);
         const ChartTitles titles = tableTitles(tag);
         m_graph2->showTable(rows, titles);
@@ -32,6 +35,7 @@ void TagGraphs::draw(const TagDef& tag, const TextGrid& grid) {
         break;
     }
     case GraphKind::Function: {
+        showCharts(true);
         const auto points = linePoints(grid);
         const ChartTitles titles = functionTitles(tag);
         m_graph2->showFunction(points, titles);
@@ -41,6 +45,15 @@ void TagGraphs::draw(const TagDef& tag, const TextGrid& grid) {
     case GraphKind::None:
         break;
     }
+}
+
+void TagGraphs::showCharts(bool shown) {
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    m_graph2->setVisible(shown);
+    m_graph3->setVisible(shown);
+    emit chartsShownChanged(shown);
 }
 
 } // namespace calvane

@@ -4,6 +4,7 @@
 
 #include "dataeditor/DataEditorWindow.h"
 #include "graph/DragChartView.h"
+#include "graph/GraphData.h"
 #include "graph/TagChart.h"
 #include "main/MainWindow.h"
 #include "support/TestApp.h"
@@ -11,15 +12,21 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLineSeries>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QtDataVisualization/Q3DSurface>
+#include <QtDataVisualization/Q3DTheme>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -148,6 +155,44 @@ private slots:
         QTRY_COMPARE(int(m_editor->document().image().working()[addr]), 40);
         QCOMPARE(graph2->surfaceSeries()->dataProxy()->itemAt(0, 0)->position(),
                  QVector3D(500, 20, 0.125f));
+    }
+
+    void theAxisLabelsOnTheDataPageAreSizedToTheView() {
+        m_editor->showTag("spark_base_table");
+        m_editor->findChild<QTabWidget*>("pages")->setCurrentIndex(0);
+        auto* graph2 = m_editor->findChild<TagChart*>("graph2");
+        QVERIFY(graph2->surface());
+        QTest::qWait(800);
+        Q3DTheme* theme = graph2->surface()->activeTheme();
+        const QFont window = graph2->font();
+        const double digit = QFontMetricsF(window).tightBoundingRect(QStringLiteral("0")).height();
+        auto expected = [&] {
+            const QWidget* area = graph2->surfaceArea();
+            return surfaceLabelPoints(area->width(), area->height(), digit,
+                                      QFontInfo(window).pointSizeF());
+        };
+        // Labels in the window's own face, about as tall on screen as its digits.
+        QCOMPARE(theme->font().family(), window.family());
+        QVERIFY(theme->font().pointSizeF() >= QFontInfo(window).pointSizeF());
+        QVERIFY(std::abs(theme->font().pointSizeF() - expected()) < 0.5);
+        keep(screenOf(graph2->surfaceArea()), "table-graph2-labels.png");
+
+        // A lower chart needs larger points for the same height on screen.
+        const double before = theme->font().pointSizeF();
+        auto* splitter = qobject_cast<QSplitter*>(graph2->parentWidget());
+        QVERIFY(splitter);
+        const QList<int> sizes = splitter->sizes();
+        splitter->setSizes({sizes[0] + sizes[1] / 2, sizes[1] - sizes[1] / 2});
+        QTest::qWait(500);
+        QVERIFY2(theme->font().pointSizeF() > before + 1,
+                 qPrintable(QString::number(theme->font().pointSizeF())));
+        QVERIFY(std::abs(theme->font().pointSizeF() - expected()) < 0.5);
+        const QWidget* area = graph2->surfaceArea();
+        QCOMPARE(graph2->surface()->axisY()->segmentCount(),
+                 surfaceAxisSegments(area->width(), area->height()));
+        QVERIFY(graph2->surface()->axisY()->segmentCount() < 5);
+        keep(screenOf(graph2->surfaceArea()), "table-graph2-labels-low.png");
+        splitter->setSizes(sizes);
     }
 
     void aFunctionIsDrawnAsALine() {
