@@ -35,6 +35,7 @@ enum class TxtFilter;
 } // namespace analysis
 struct AppContext;
 class ClickableLabel;
+class DataEditorCompare;
 class CommandTable;
 class CommandTableWindow;
 class DefinitionEditorWindow;
@@ -112,6 +113,8 @@ public:
     QString statusText() const;
     // The lines of the device message window.
     QStringList deviceMessages() const;
+    // The comparison with another bin (Binary Files → Compare).
+    DataEditorCompare* compare() const { return m_compare; }
 
     // Serial devices: the window's two channels, its message window and the two tool buttons.
     DeviceChannels& deviceChannels() { return m_channels; }
@@ -139,6 +142,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class DataEditorCompare;
     bool load(const QString& binPath, int byteConfig, const char* separator);
     void setMessage(const QString& text);
     void setInfo(const char* separator, std::uint32_t length);
@@ -292,6 +296,7 @@ private:
     QMenu* m_tagPopup = nullptr;
     QPointer<DefinitionEditorWindow> m_defEditor;
     TagGraphs* m_graphs = nullptr;
+    DataEditorCompare* m_compare = nullptr;
 };
 
 using TForm11 = DataEditorWindow;
