@@ -1,15 +1,10 @@
 // Opening a four-bank bin with a 3,000-tag definition until the first tag is in the grid.
 // Run offscreen: QT_QPA_PLATFORM=offscreen build-release/bin/calvane_gui_bench
 
-#include "BenchSupport.h"
+#include "EditorBenchFrame.h"
 #include "dataeditor/DataEditorWindow.h"
-#include "gui/AppContext.h"
-#include "main/MainWindow.h"
-#include "support/FakeServices.h"
 
 #include "defs/DefFile.h"
-#include "defs/LinkList.h"
-#include "settings/MemorySettingsStore.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -48,26 +43,12 @@ void writeLargeDefinition(const fs::path& source, const fs::path& target) {
 }
 
 void BM_OpenFourBankBinUntilFirstTagShown(benchmark::State& state) {
-    bench::TempFolder home;
-    ProgramFolder folder(QString::fromStdString(home.path().string()));
-    folder.prepare();
-    const fs::path examples = fs::path(CALVANE_SOURCE_DIR) / "examples";
-    const fs::path bin = home.path() / "bins" / "four.bin";
-    fs::copy_file(examples / "bins" / "eec5_four_bank.bin", bin);
-    const fs::path def = home.path() / "large.def";
-    writeLargeDefinition(examples / "definitions" / "QZX41.def", def);
-    {
-        DefLinkList links;
-        links.LoadLinkList(home.path() / "eec_def.cfg");
-        links.AddLink(bin.string(), def.string());
-    }
-    MemorySettingsStore store;
-    test::ScriptedDialogs dialogs;
-    test::RecordingLauncher launcher;
-    test::MemoryClipboard clipboard;
-    AppContext context(folder, store, dialogs, launcher, clipboard);
-    MainWindow window(context);
-    window.show();
+    bench::EditorBenchFrame frame;
+    const fs::path def = frame.home() / "large.def";
+    writeLargeDefinition(fs::path(CALVANE_SOURCE_DIR) / "examples" / "definitions" / "QZX41.def",
+                         def);
+    const fs::path bin = frame.addExampleBin("eec5_four_bank.bin", "four.bin", def);
+    MainWindow& window = frame.window;
     const QString path = QString::fromStdString(bin.string());
     for (auto _ : state) {
         window.DirectOpenVexo(path);

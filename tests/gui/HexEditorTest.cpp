@@ -645,7 +645,9 @@ private slots:
         for (QAction* action : window->gridPopup()->actions())
             popup << action->text();
         QCOMPARE(popup, (QStringList{"Copy", "Paste", "Save As", "Search", "Open in Data Editor",
-                                     "Open in Binary Explorer"}));
+                                     "Open in Binary Explorer", "", "Compare With...",
+                                     "Next Difference\tF7", "Previous Difference\tShift+F7",
+                                     "Stop Compare"}));
         window->gridPopup()->findChild<QAction*>(QStringLiteral("open_in_data_editor"))->trigger();
         QCOMPARE(m_host->opened, QStringList{bin});
     }

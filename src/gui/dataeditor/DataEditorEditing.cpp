@@ -2,12 +2,13 @@
 
 #include "DataEditorWindow.h"
 
+#include "dataeditor/CompareCellDelegate.h"
+#include "dataeditor/DataEditorCompare.h"
 #include "dataeditor/EditorHost.h"
 #include "dataeditor/TagTreePane.h"
 #include "gui/AppContext.h"
 #include "platform/AnsiText.h"
 #include "widgets/GridView.h"
-#include "widgets/RealCellDelegate.h"
 #include "widgets/TextGridModel.h"
 #include "widgets/ViewSelection.h"
 
@@ -80,8 +81,9 @@ void DataEditorWindow::buildLayout() {
 
     m_gridView = new GridView(dataPage);
     m_gridView->setObjectName(QStringLiteral("g1"));
-    m_gridView->setItemDelegate(
-        new RealCellDelegate([this](const QString& text) { refuseTypedText(text); }, m_gridView));
+    m_gridView->setItemDelegate(new CompareCellDelegate(
+        [this](const QString& text) { refuseTypedText(text); },
+        [this](int row, int col) { return m_compare->cellToolTip(row, col); }, m_gridView));
     connect(m_gridView, &GridView::editRefused, this, &DataEditorWindow::refuseTypedText);
     connect(m_gridView, &GridView::returnPressed, this, &DataEditorWindow::storeGrid);
     m_model = new TextGridModel(m_grid, m_gridView);
@@ -255,6 +257,7 @@ void DataEditorWindow::buildGridPopup() {
     QAction* paste =
         m_gridPopup->addAction(QStringLiteral("Paste"), this, [this] { pasteCells(false); });
     paste->setObjectName(QStringLiteral("Paste1"));
+    m_compare->addGridItems(m_gridPopup);
     connect(m_gridView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         m_gridPopup->popup(m_gridView->viewport()->mapToGlobal(pos));
     });
@@ -359,6 +362,7 @@ void DataEditorWindow::rebuildTree() {
     m_tree->expandToDepth(0);
     m_treePane->applyFilter();
     m_tree->blockSignals(false);
+    m_compare->refresh(); // a new definition may read the two bins differently
     const std::string first = firstTreeTag(m_treeData);
     if (first.empty())
         return;
@@ -484,13 +488,14 @@ void DataEditorWindow::applyEdit(const EditResult& result) {
     if (m_history.commit(editableBytes(m_document.image()), m_current.name))
         emit historyChanged();
     updateModified();
-    if (!result.handOff)
-        return;
-    // The engine computer checks its ROM sum: the word goes along with the edit.
-    std::vector<TagSnapshot> ranges{result.before};
-    if (word)
-        ranges.push_back(*word);
-    handOff(ranges);
+    if (result.handOff) {
+        // The engine computer checks its ROM sum: the word goes along with the edit.
+        std::vector<TagSnapshot> ranges{result.before};
+        if (word)
+            ranges.push_back(*word);
+        handOff(ranges);
+    }
+    m_compare->refresh();
 }
 
 bool DataEditorWindow::commitEdits() {

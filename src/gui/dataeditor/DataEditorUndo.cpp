@@ -4,6 +4,7 @@
 
 #include "DataEditorWindow.h"
 
+#include "dataeditor/DataEditorCompare.h"
 #include "gui/AppContext.h"
 #include "platform/AnsiText.h"
 
@@ -78,6 +79,7 @@ void DataEditorWindow::stepHistory(bool back) {
     updateModified();
     emit historyChanged();
     handOff(sent);
+    m_compare->refresh();
 }
 
 std::string DataEditorWindow::selectTagOrCurrent(const std::string& tag) {

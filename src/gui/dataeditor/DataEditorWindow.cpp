@@ -1,5 +1,6 @@
 #include "DataEditorWindow.h"
 
+#include "dataeditor/DataEditorCompare.h"
 #include "dataeditor/EditorHost.h"
 #include "defeditor/DefinitionEditorWindow.h"
 #include "graph/TagGraphs.h"
@@ -73,6 +74,7 @@ DataEditorWindow::DataEditorWindow(AppContext& context, EditorHost& host, QWidge
     m_statusLine = new QLabel(statusBar());
     m_statusLine->setObjectName(QStringLiteral("status_line"));
     statusBar()->addWidget(m_statusLine, 1);
+    m_compare = new DataEditorCompare(*this);
     buildLayout();
     buildMenus();
 }
@@ -83,9 +85,7 @@ void DataEditorWindow::buildMenus() {
     QAction* open =
         files->addAction(QStringLiteral("&Open Binary "), this, &DataEditorWindow::openBinary);
     open->setObjectName(QStringLiteral("OpenBinary1"));
-    QAction* compare = files->addAction(QStringLiteral("&Compare"));
-    compare->setObjectName(QStringLiteral("Compare1"));
-    compare->setEnabled(false);
+    m_compare->buildMenu(files);
     QAction* saveAsAction =
         files->addAction(QStringLiteral("Save &As..."), this, &DataEditorWindow::saveAs);
     saveAsAction->setObjectName(QStringLiteral("SaveAs1"));
@@ -183,6 +183,7 @@ bool DataEditorWindow::load(const QString& binPath, int byteConfig, const char* 
     startChecksum();
     startHistory();
     markSaved();
+    m_compare->loaded(byteConfig);
     rebuildTree();
     if (m_defEditor)
         m_defEditor->refreshFromHolder();

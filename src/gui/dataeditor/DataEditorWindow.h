@@ -38,6 +38,7 @@ enum class TxtFilter;
 } // namespace analysis
 struct AppContext;
 class ClickableLabel;
+class DataEditorCompare;
 class CommandTable;
 class CommandTableWindow;
 class DefinitionEditorWindow;
@@ -129,6 +130,8 @@ public:
     QString statusText() const;
     // The lines of the device message window.
     QStringList deviceMessages() const;
+    // The comparison with another bin (Binary Files → Compare).
+    DataEditorCompare* compare() const { return m_compare; }
 
     // Serial devices: the window's two channels, its message window and the two tool buttons.
     DeviceChannels& deviceChannels() { return m_channels; }
@@ -163,6 +166,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class DataEditorCompare;
     enum class Definition { Linked, None };
     bool load(const QString& binPath, int byteConfig, const char* separator,
               Definition definition = Definition::Linked);
@@ -338,6 +342,7 @@ private:
     QMenu* m_tagPopup = nullptr;
     QPointer<DefinitionEditorWindow> m_defEditor;
     TagGraphs* m_graphs = nullptr;
+    DataEditorCompare* m_compare = nullptr;
 };
 
 using TForm11 = DataEditorWindow;

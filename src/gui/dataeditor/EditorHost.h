@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -14,6 +15,8 @@ class EditorHost {
 public:
     virtual ~EditorHost() = default;
     virtual void addToHistory(const QString& binPath) = 0;
+    // The recently opened bins, most recent first.
+    virtual QStringList recentBins() const = 0;
     // File > Open of the main window.
     virtual void openWithDialog() = 0;
     // Opens a bin again in a new window, its definition found afresh.

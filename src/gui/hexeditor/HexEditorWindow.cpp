@@ -2,6 +2,7 @@
 #include "widgets/GridView.h"
 #include "widgets/ViewSelection.h"
 
+#include "HexCompare.h"
 #include "HexEditorHost.h"
 #include "HexEditorShared.h"
 #include "HexExplorerLink.h"
@@ -73,6 +74,7 @@ HexEditorWindow::HexEditorWindow(AppContext& context, HexEditorHost& host, HexEd
     layout->addWidget(m_text, 1);
     buildGridPopup();
     new HexExplorerLink(*this, context, host);
+    new HexCompare(*this, context);
     buildTextPopup();
     showPart(Shows::Nothing);
     if (HexSearchDialog* dialog = m_shared.searchDialog()) {

@@ -54,6 +54,19 @@ int HexGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : kHexColumns;
 }
 
+void HexGridModel::setDifferences(std::vector<std::size_t> offsets) {
+    beginResetModel();
+    m_differences = std::move(offsets);
+    endResetModel();
+}
+
+bool HexGridModel::differs(int row, int col) const {
+    if (m_differences.empty() || !HexGrid::isByteCell(row, col))
+        return false;
+    const auto index = m_grid.cellIndex(row, col);
+    return index && std::binary_search(m_differences.begin(), m_differences.end(), *index);
+}
+
 bool HexGridModel::isMarked(int row, int col) const {
     return m_tags.cellColour(m_grid, row, col).has_value() ||
            isSearchHighlighted(m_grid, row, col, m_pattern);
@@ -74,16 +87,21 @@ QVariant HexGridModel::data(const QModelIndex& index, int role) const {
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::AlignCenter);
     case Qt::FontRole:
-        if (!byteCell) {
+        if (!byteCell || differs(row, col)) {
             QFont bold;
             bold.setBold(true);
+            // A differing byte shows by its shape as well as its colour.
+            bold.setUnderline(byteCell);
             return bold;
         }
         return {};
     case Qt::BackgroundRole:
         if (!byteCell)
             return QGuiApplication::palette().color(QPalette::Button);
-        // Tag colours paint over the search highlight.
+        // A difference from the compared bin paints over tag colours, tag colours over the
+        // search highlight.
+        if (differs(row, col))
+            return kDifferenceFill;
         if (const auto rgb = m_tags.cellColour(m_grid, row, col))
             return QColor::fromRgb(static_cast<QRgb>(*rgb));
         if (isSearchHighlighted(m_grid, row, col, m_pattern))

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace calvane {
 
@@ -32,6 +33,13 @@ public:
     void setSearchPattern(std::string pattern);
     const std::string& searchPattern() const { return m_pattern; }
 
+    // The file offsets whose bytes differ from a compared bin (ascending); empty when none is
+    // compared. Such bytes are drawn bold and underlined on kDifferenceFill.
+    void setDifferences(std::vector<std::size_t> offsets);
+    const std::vector<std::size_t>& differences() const { return m_differences; }
+    bool differs(int row, int col) const;
+    static inline const QColor kDifferenceFill = QColor(255, 170, 120);
+
     // After the grid's texts were changed outside setData (Paste): the cells from..to by
     // index, and those whose highlight or tooltip reads them, are drawn again.
     void bytesChanged(std::size_t first, std::size_t last);
@@ -49,6 +57,7 @@ private:
     HexGrid m_grid;
     HexTagTable m_tags;
     std::string m_pattern;
+    std::vector<std::size_t> m_differences;
 };
 
 } // namespace calvane

@@ -445,6 +445,13 @@ void MainWindow::addToHistory(const QString& binPath) {
     refreshRecentMenu();
 }
 
+QStringList MainWindow::recentBins() const {
+    QStringList bins;
+    for (const std::string& entry : m_history.entries())
+        bins << QString::fromStdString(entry);
+    return bins;
+}
+
 void MainWindow::refreshRecentMenu() {
     for (QAction* action : m_recentActions) {
         m_fileMenu->removeAction(action);

@@ -91,6 +91,7 @@ public:
 
     // EditorHost
     void addToHistory(const QString& binPath) override;
+    QStringList recentBins() const override;
     void refreshEditorsOf(const QString& definitionPath, const QWidget* except = nullptr) override;
     void adoptDefinitionEditor(DefinitionEditorWindow* editor) override;
     // A hex editor window on the file (also the data editor's "Hex Editor").
