@@ -153,7 +153,7 @@ private slots:
         auto balanced = fixChecksumInFile(test::ExampleEditors::example("eec4_a9l.bin"),
                                           {ChecksumKind::EecIv, 0x9FFF}, "eec4_a9l.bin");
         QVERIFY(balanced.ok());
-        m_frame->app.dialogs.confirmAnswers = {true};
+        m_frame->app.dialogs.chooseAnswers = {0}; // OK: link a definition
         m_frame->app.dialogs.openAnswers = {home("definitions/A9L.def")};
         m_editor = m_frame->open("eec4_a9l.bin", *balanced);
         QVERIFY(m_editor);
@@ -380,7 +380,7 @@ private slots:
         const Bytes first = image();
         DataEditorWindow* firstEditor = m_editor;
         // The same bin again, in a window of its own (the tag popup's Refresh).
-        m_frame->app.dialogs.confirmAnswers = {true};
+        m_frame->app.dialogs.chooseAnswers = {0}; // OK: link a definition
         m_frame->app.dialogs.openAnswers = {home("definitions/A9L.def")};
         main()->DirectOpenVexo(home("bins/eec4_a9l.bin"));
         m_editor = main()->lastDataEditor();

@@ -2,6 +2,7 @@
 
 #include "DataEditorWindow.h"
 #include "dataeditor/EditorHost.h"
+#include "dataeditor/TagTreePane.h"
 #include "gui/AppContext.h"
 #include "platform/AnsiText.h"
 #include "widgets/GridView.h"
@@ -214,12 +215,14 @@ void DataEditorCompare::markItem(QTreeWidgetItem* item) const {
     const bool marked = found != m_differing.end();
     setBold(item, marked);
     item->setIcon(0, marked ? glyph : QIcon());
+    // The tool tip keeps the full name, which a narrow tree cuts off.
     if (!marked) {
-        item->setToolTip(0, QString());
+        item->setToolTip(0, item->text(0));
         return;
     }
     const TagDifference& difference = m_result.tags[found->second];
-    item->setToolTip(0, tr("%1 cells differ, the most by %2")
+    item->setToolTip(0, tr("%1\n%2 cells differ, the most by %3")
+                            .arg(item->text(0))
                             .arg(difference.cells.size())
                             .arg(withUnits(difference.maxDelta, difference.units)));
 }
@@ -242,19 +245,14 @@ void DataEditorCompare::markTree() {
 }
 
 void DataEditorCompare::showOnlyChanged() {
-    const bool only = active() && m_changedOnly->isChecked();
-    QTreeWidget* tree = m_window.m_tree;
-    for (int r = 0; r < tree->topLevelItemCount(); ++r) {
-        QTreeWidgetItem* root = tree->topLevelItem(r);
-        bool anyShown = false;
-        for (int t = 0; t < root->childCount(); ++t) {
-            QTreeWidgetItem* tag = root->child(t);
-            const bool shown = !only || differs(tag);
-            tag->setHidden(!shown);
-            anyShown = anyShown || shown;
-        }
-        root->setHidden(only && !anyShown);
+    // One more narrowing beside the typed filter text, so the two hide tags together.
+    if (!active() || !m_changedOnly->isChecked()) {
+        m_window.m_treePane->setExtraFilter({});
+        return;
     }
+    m_window.m_treePane->setExtraFilter([this](std::string_view, const TreeNode& tag) {
+        return m_differing.count(toLower(tag.text)) != 0;
+    });
 }
 
 QList<QTreeWidgetItem*> DataEditorCompare::tagItems() const {

@@ -61,7 +61,12 @@ TagTreePane::TagTreePane(const std::vector<TreeNode>& nodes, QWidget* scope, QWi
 }
 
 TagFilter TagTreePane::filter() const {
-    return allOf({textFilter(toAnsi(m_filter->text()))});
+    return allOf({textFilter(toAnsi(m_filter->text())), m_extra});
+}
+
+void TagTreePane::setExtraFilter(TagFilter extra) {
+    m_extra = std::move(extra);
+    applyFilter();
 }
 
 void TagTreePane::applyFilter() {

@@ -27,8 +27,10 @@ public:
     // The row that holds the filter box, for further controls that narrow the tree.
     QHBoxLayout* filterRow() const { return m_filterRow; }
 
-    // The predicate the tree is narrowed by now.
+    // The predicate the tree is narrowed by now: the typed text and the narrowing set here.
     TagFilter filter() const;
+    // A further narrowing beside the typed text (an empty filter for none); applied at once.
+    void setExtraFilter(TagFilter extra);
     // Shows and hides the items again: after the items were rebuilt or a filter changed.
     void applyFilter();
 
@@ -44,6 +46,7 @@ private:
     QHBoxLayout* m_filterRow = nullptr;
     QLineEdit* m_filter = nullptr;
     QTreeWidget* m_tree = nullptr;
+    TagFilter m_extra;
 };
 
 } // namespace calvane
