@@ -174,6 +174,16 @@ TEST(GraphLabels, FewerAxisSegmentsInASmallView) {
     EXPECT_EQ(surfaceAxisSegments(0, 0), 2);
 }
 
+TEST(GraphLabels, FewerValueTicksInAShortLineChart) {
+    // Each label keeps a line of space: a 65-pixel plot of 15-pixel labels has room for 3.
+    EXPECT_EQ(lineAxisTickCount(400, 15), 5);
+    EXPECT_EQ(lineAxisTickCount(120, 15), 5);
+    EXPECT_EQ(lineAxisTickCount(65, 15), 3);
+    EXPECT_EQ(lineAxisTickCount(20, 15), 2);
+    EXPECT_EQ(lineAxisTickCount(0, 15), 2);
+    EXPECT_EQ(lineAxisTickCount(300, 0), 2);
+}
+
 TEST(GraphTitles, UpperCasedFromTheTag) {
     TagDef tag;
     tag.name = "spark_base_table";

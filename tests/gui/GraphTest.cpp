@@ -145,6 +145,24 @@ private slots:
         QVERIFY(chart(editor, "graph2")->chartView()->isVisible());
     }
 
+    void aShortChartShowsFewerValuesInFull() {
+        DataEditorWindow* editor = open("eec4_a9l.bin");
+        editor->showTag("x_spark_rpm");
+        TagChart* graph2 = chart(editor, "graph2");
+        auto* value = qobject_cast<QValueAxis*>(graph2->chart()->axes(Qt::Vertical).first());
+        QVERIFY(value);
+        QCOMPARE(value->tickCount(), 5); // a tall chart: every value
+        // The grid takes the room, as when the window is small.
+        auto* splitter = qobject_cast<QSplitter*>(graph2->parentWidget());
+        splitter->setSizes({splitter->height() - 150, 150});
+        settle();
+        const double line = QFontMetricsF(value->labelsFont()).height();
+        QVERIFY2(value->tickCount() < 5, qPrintable(QString::number(value->tickCount())));
+        // The labels keep their room and their text.
+        QVERIFY(graph2->chart()->plotArea().height() / (value->tickCount() - 1) >= line);
+        QVERIFY(!value->truncateLabels());
+    }
+
     void aTableIsASurfaceAndTheLineIsInactive() {
         DataEditorWindow* editor = open("eec4_a9l.bin");
         editor->showTag("x_spark_rpm");

@@ -160,6 +160,12 @@ int surfaceAxisSegments(int width, int height) {
     return std::clamp(static_cast<int>(span / 80), 2, 5);
 }
 
+int lineAxisTickCount(double height, double lineHeight) {
+    if (!(lineHeight > 0) || !(height > 0))
+        return 2;
+    return std::clamp(static_cast<int>(height / (2 * lineHeight)) + 1, 2, 5);
+}
+
 std::optional<std::size_t> nearestPoint(const std::vector<GraphPoint>& points, GraphPoint at,
                                         double radius) {
     std::optional<std::size_t> best;

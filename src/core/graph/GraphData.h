@@ -95,6 +95,11 @@ double surfaceLabelPoints(int width, int height, double digitPixels, double mini
 // (a span of 400 pixels or more), down to 2, so that labels do not cover one another.
 int surfaceAxisSegments(int width, int height);
 
+// How many labelled ticks the 2D chart's value axis gets over a plot `height` pixels tall
+// whose labels are `lineHeight` pixels: 5 where they have room, down to 2, each label with a
+// line of space around it so that none is cut to "...".
+int lineAxisTickCount(double height, double lineHeight);
+
 // The index of the point nearest to `at` within `radius` (all in the same units, e.g.
 // pixels), or nothing; the first of equally near points wins.
 std::optional<std::size_t> nearestPoint(const std::vector<GraphPoint>& points, GraphPoint at,

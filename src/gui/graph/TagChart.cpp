@@ -72,6 +72,9 @@ TagChart::TagChart(const QString& objectName, QWidget* parent) : QWidget(parent)
     m_line->attachAxis(m_axisX);
     m_line->attachAxis(m_axisY);
     m_line->setVisible(false);
+    // A short chart shows fewer values rather than every one cut to "...".
+    m_axisY->setTruncateLabels(false);
+    connect(m_chart, &QChart::plotAreaChanged, this, &TagChart::fitValueTicks);
 
     m_view = new DragChartView(m_chart, m_line, this);
     m_view->setObjectName(QStringLiteral("chart_view"));
@@ -196,11 +199,11 @@ void TagChart::showFunction(const std::vector<LinePoint>& points, const ChartTit
         auto [yLow, yHigh] = std::minmax_element(points.begin(), points.end(),
                                                  [](auto& a, auto& b) { return a.at.y < b.at.y; });
         const auto xr = paddedRange(xLow->at.x, xHigh->at.x);
-        const auto yr = paddedRange(yLow->at.y, yHigh->at.y);
+        m_valueRange = paddedRange(yLow->at.y, yHigh->at.y);
         m_axisX->setRange(xr.first, xr.second);
-        m_axisY->setRange(yr.first, yr.second);
         m_axisX->applyNiceNumbers();
-        m_axisY->applyNiceNumbers();
+        m_valueTicks = 0;
+        fitValueTicks(m_chart->plotArea());
     }
     m_chart->setTitle(fromAnsi(titles.chart));
     m_axisX->setTitleText(fromAnsi(titles.bottom));
@@ -259,6 +262,18 @@ void TagChart::fitLabelFont() {
     // Each change of the font draws every label again: small steps are not worth it.
     if (std::abs(labels.pointSizeF() - m_surface->activeTheme()->font().pointSizeF()) >= 0.5)
         m_surface->activeTheme()->setFont(labels);
+}
+
+void TagChart::fitValueTicks(const QRectF& plotArea) {
+    const double line = QFontMetricsF(m_axisY->labelsFont()).height();
+    const int ticks = lineAxisTickCount(plotArea.height(), line);
+    if (ticks == m_valueTicks)
+        return;
+    // Nice numbers take the tick count as their aim, so the range is laid out afresh.
+    m_valueTicks = ticks;
+    m_axisY->setTickCount(ticks);
+    m_axisY->setRange(m_valueRange.first, m_valueRange.second);
+    m_axisY->applyNiceNumbers();
 }
 
 bool TagChart::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 #include <vector>
 
@@ -65,6 +66,7 @@ private:
     // The 3D axis labels at least as tall on screen as the window's own text, whatever the
     // size of the view, and fewer of them on a small view.
     void fitLabelFont();
+    void fitValueTicks(const QRectF& plotArea);
     void followMouse(QPoint position);
     void showDragged(QPointF value);
     void handleRelease();
@@ -84,6 +86,9 @@ private:
     bool m_clearLabelOnRelease = false;
     std::vector<int> m_rows; // grid row of each series point
     std::optional<LinePoint> m_dragged;
+    // The value axis' range before nice numbers, and the tick count laid out for it.
+    std::pair<double, double> m_valueRange{0, 1};
+    int m_valueTicks = 0;
 };
 
 } // namespace calvane
