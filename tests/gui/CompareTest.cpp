@@ -286,9 +286,43 @@ private slots:
                                         .arg(3 + now.outsideBytes)
                                         .arg(now.outsideBytes));
 
+        // The copy is one step of the edit history: Ctrl+Z takes it back, marks included,
+        // and Ctrl+Y makes it again.
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(imageOf(editor), opened);
+        QCOMPARE(editor->compare()->comparison().tags.size(), std::size_t(3));
+        QVERIFY(editor->compare()->cellToolTip(1, 2));
+        QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(imageOf(editor), copied);
+
         editor->findChild<QAction*>("undo_tag_button")->trigger();
         QCOMPARE(imageOf(editor), opened);
         QCOMPARE(checksumOf(editor), QStringLiteral("checksum OK (2000\u20139FFF)"));
+    }
+
+    void aHexEditorOpenedWhileComparingShowsTheSameDifferences() {
+        const Bytes other = tuned(balancedExample());
+        DataEditorWindow* editor = openAndCompare(other);
+        QVERIFY(editor);
+        // Every byte where the two files differ, found here byte by byte.
+        const Bytes mine = imageOf(editor);
+        std::vector<std::size_t> differing;
+        for (std::size_t k = 0; k < mine.size() && k < other.size(); ++k)
+            if (mine[k] != other[k])
+                differing.push_back(k);
+        QVERIFY(!differing.empty());
+        QVERIFY(test::chooseFromContextMenu(editor->tree()->viewport(), "Hex Editor"));
+        HexEditorWindow* hex = m_frame->main->activeHexEditor();
+        QVERIFY(hex);
+        QCOMPARE(hex->model()->differences(), differing);
+        QVERIFY(hex->gridPopup()->findChild<QAction*>("compare_next")->isEnabled());
+        // Not comparing: a hex editor of its own, nothing highlighted.
+        compareItem(editor, "CompareStop1")->trigger();
+        QVERIFY(test::chooseFromContextMenu(editor->tree()->viewport(), "Hex Editor"));
+        HexEditorWindow* plain = m_frame->main->activeHexEditor();
+        QVERIFY(plain && plain != hex);
+        QVERIFY(plain->model()->differences().empty());
     }
 
     void copyingWholeTagsLeavesOnlyTheCorrectionWord() {

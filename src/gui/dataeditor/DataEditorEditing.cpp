@@ -323,8 +323,9 @@ void DataEditorWindow::buildTagPopup() {
                                           [this] { m_host.openWithDialog(); });
     open->setObjectName(QStringLiteral("OpenNewBinaryFile1"));
     addExplorerItem();
-    QAction* hex = m_tagPopup->addAction(QStringLiteral("Hex Editor"), this,
-                                         [this] { m_host.CreateMDIBinaryChild(binPath()); });
+    QAction* hex = m_tagPopup->addAction(QStringLiteral("Hex Editor"), this, [this] {
+        m_host.CreateMDIBinaryChild(binPath(), m_compare->otherPath());
+    });
     hex->setObjectName(QStringLiteral("HexEditor1"));
     addMafItem();
     buildAnalysisItems(hex);

@@ -21,8 +21,9 @@ public:
     virtual void openWithDialog() = 0;
     // Opens a bin again in a new window, its definition found afresh.
     virtual void openDirect(const QString& binPath) = 0;
-    // A hex editor window on the file.
-    virtual void CreateMDIBinaryChild(const QString& path) = 0;
+    // A hex editor window on the file; with `comparedWith`, showing its differences from that
+    // bin (the data editor's compared bin follows it into the hex editor).
+    virtual void CreateMDIBinaryChild(const QString& path, const QString& comparedWith = {}) = 0;
     // A definition was saved: the data editors showing it are closed and opened again, all
     // but `except` (the window that changed it and is up to date).
     virtual void refreshEditorsOf(const QString& definitionPath,

@@ -74,7 +74,7 @@ HexEditorWindow::HexEditorWindow(AppContext& context, HexEditorHost& host, HexEd
     layout->addWidget(m_text, 1);
     buildGridPopup();
     new HexExplorerLink(*this, context, host);
-    new HexCompare(*this, context);
+    m_compare = new HexCompare(*this, context);
     buildTextPopup();
     showPart(Shows::Nothing);
     if (HexSearchDialog* dialog = m_shared.searchDialog()) {

@@ -17,6 +17,7 @@ namespace calvane {
 struct AppContext;
 class DefinitionEditorWindow;
 class GridView;
+class HexCompare;
 class HexEditorHost;
 class HexEditorShared;
 class HexGridModel;
@@ -77,6 +78,8 @@ public:
     QListWidget* tagList() const { return m_tagList; }
     QPlainTextEdit* textView() const { return m_text; }
     QMenu* gridPopup() const { return m_gridPopup; }
+    // The comparison with another bin (Compare With... of the grid popup).
+    HexCompare* compare() const { return m_compare; }
     QMenu* textPopup() const { return m_textPopup; }
     QDialog* textFindDialog() const { return m_findDialog; }
     QLineEdit* textFindEdit() const { return m_findEdit; }
@@ -108,6 +111,7 @@ private:
     QListWidget* m_tagList = nullptr;
     QPlainTextEdit* m_text = nullptr;
     QMenu* m_gridPopup = nullptr;
+    HexCompare* m_compare = nullptr;
     QMenu* m_textPopup = nullptr;
     QDialog* m_findDialog = nullptr;
     QLineEdit* m_findEdit = nullptr;

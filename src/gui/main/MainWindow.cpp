@@ -1,11 +1,13 @@
 #include "MainWindow.h"
 
+#include "dataeditor/DataEditorCompare.h"
 #include "dataeditor/DataEditorWindow.h"
 #include "datalog/DatalogWindow.h"
 #include "defeditor/DefinitionEditorWindow.h"
 #include "devices/AttachedDevicesWindow.h"
 #include "explorer/ExplorerWindow.h"
 #include "gui/AppContext.h"
+#include "hexeditor/HexCompare.h"
 #include "hexeditor/HexEditorShared.h"
 #include "hexeditor/HexEditorWindow.h"
 #include "report/ReportWindow.h"
@@ -533,16 +535,19 @@ QList<HexEditorWindow*> MainWindow::hexEditors() const {
     return childWindows<HexEditorWindow>(*m_mdi);
 }
 
-void MainWindow::CreateMDIBinaryChild(const QString& path) {
+void MainWindow::CreateMDIBinaryChild(const QString& path, const QString& comparedWith) {
     auto* hex = new HexEditorWindow(m_context, *this, *m_hexShared);
     QMdiSubWindow* sub = m_mdi->addSubWindow(hex);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     connect(hex, &QObject::destroyed, sub, &QWidget::close);
     connect(hex, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
-    if (hex->openFile(path))
+    const bool opened = hex->openFile(path);
+    if (opened)
         setWindowTitle(path);
     sub->resize(760, 560);
     sub->show();
+    if (opened && !comparedWith.isEmpty())
+        hex->compare()->compareWith(comparedWith);
 }
 
 void MainWindow::showTextWindow(const QString& caption, const QString& text,
@@ -786,7 +791,7 @@ void MainWindow::showExplorer() {
 
 void MainWindow::showHexEditor() {
     if (DataEditorWindow* editor = activeDataEditor()) {
-        CreateMDIBinaryChild(editor->binPath());
+        CreateMDIBinaryChild(editor->binPath(), editor->compare()->otherPath());
         return;
     }
     const QString path = askForBin(tr("Hex Editor"));

@@ -95,7 +95,7 @@ public:
     void refreshEditorsOf(const QString& definitionPath, const QWidget* except = nullptr) override;
     void adoptDefinitionEditor(DefinitionEditorWindow* editor) override;
     // A hex editor window on the file (also the data editor's "Hex Editor").
-    void CreateMDIBinaryChild(const QString& path) override;
+    void CreateMDIBinaryChild(const QString& path, const QString& comparedWith = {}) override;
     void showTextWindow(const QString& caption, const QString& text,
                         const QRect& placement) override;
     void showReport(const QString& file) override;
