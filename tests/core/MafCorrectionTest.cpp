@@ -270,6 +270,17 @@ TEST(MafLogSamples, MissingColumnsUnknownUnitsAndBadValuesAreRefused) {
         logOf(good, {{"1", "0", "0", "2", "190"}, {"1", "0", "abc", "2", "190"}}), "t.csv");
     ASSERT_FALSE(text);
     EXPECT_EQ(text.message(), "t.csv: sample 2: LONG FUEL TRIM [%] \"abc\" is not a number");
+
+    // A blank value ends only the sample a log was stopped in; anywhere else it is refused.
+    const auto stopped = maf::trimSamplesFromLog(
+        logOf(good, {{"1", "0", "0", "2", "190"}, {"2", "-1", "", "", ""}}), "s.csv");
+    ASSERT_TRUE(stopped) << stopped.message();
+    ASSERT_EQ(stopped->size(), 1u);
+    EXPECT_DOUBLE_EQ((*stopped)[0].airflowKgHr, 3.6);
+    const auto blank = maf::trimSamplesFromLog(
+        logOf(good, {{"1", "0", "", "2", "190"}, {"1", "0", "0", "2", "190"}}), "b.csv");
+    ASSERT_FALSE(blank);
+    EXPECT_EQ(blank.message(), "b.csv: sample 1: LONG FUEL TRIM [%] \"\" is not a number");
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "datalog/CsvLog.h"
 #include "datalog/DataLog.h"
 #include "datalog/PidList.h"
+#include "maf/MafLogSamples.h"
 #include "xls/DatalogFiles.h"
 
 #include <QApplication>
@@ -44,6 +45,7 @@ using devsim::CableModel;
 
 namespace {
 const QString kFordPid = QStringLiteral(CALVANE_SOURCE_DIR "/examples/ford.pid");
+const QString kMafTrimsPid = QStringLiteral(CALVANE_SOURCE_DIR "/examples/maf_trims.pid");
 constexpr int kFordRows = 6;
 
 QString labelText(const DatalogWindow& window, const char* name) {
@@ -113,6 +115,24 @@ QString trimmedCell(const TextGrid& grid, int row, int col) {
 QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A log the window wrote, read as maf correct reads it: through the trims' columns found by
+// their titles, in the correction's units. Each of its `samples` must hold the vehicle's
+// 40.00 g/s, -6.25 % short and +12.5 % long trim, closed loop and 50 °C.
+void expectTrimSamples(const Result<LogTable>& log, const QString& file, std::size_t samples) {
+    QVERIFY2(log.ok(), qPrintable(file + ": " + QString::fromStdString(log.message())));
+    const Result<std::vector<maf::TrimSample>> read =
+        maf::trimSamplesFromLog(*log, file.toStdString());
+    QVERIFY2(read.ok(), read.message().c_str());
+    QCOMPARE(read->size(), samples);
+    for (const maf::TrimSample& sample : *read) {
+        QCOMPARE(sample.airflowKgHr, 40.0 * 3.6);
+        QCOMPARE(sample.shortTrim, -6.25);
+        QCOMPARE(sample.longTrim, 12.5);
+        QCOMPARE(sample.fuelStatus, 2);
+        QCOMPARE(sample.coolantC, 50.0);
+    }
 }
 
 // A window over the in-process simulated cable on COM1, with examples/ford.pid in the program
@@ -602,6 +622,54 @@ private slots:
         QCOMPARE(w.dataView()->model()->headerData(1, Qt::Vertical).toInt(), 1);
         QCOMPARE(bench.rig.bus.openLinks(), 0);
         QVERIFY(w.findChild<QAction*>("startlog")->isEnabled());
+    }
+
+    void trimsLogFeedsMafCorrect() {
+        Bench bench;
+        DatalogWindow& w = *bench.window;
+        devsim::SimVehicle& vehicle = bench.rig.cable.vehicle();
+        vehicle.airflow = 4000;    // 40.00 g/s
+        vehicle.shortTrim = 0x78;  // -6.25 %
+        vehicle.longTrim = 0x90;   // +12.5 %
+        vehicle.fuelStatus = 0x02; // closed loop
+        QVERIFY(QFile::copy(kMafTrimsPid, bench.app.path("maf_trims.pid")));
+        bench.openPidList(bench.app.path("maf_trims.pid"));
+        // A list opened comes back with no row ticked: every one of its eight is logged.
+        bench.tick({1, 2, 3, 4, 5, 6, 7, 8});
+        bench.logSamples(6);
+        QVERIFY(!w.logging());
+        QVERIFY2(bench.app.dialogs.callsOf("message").isEmpty(),
+                 qPrintable(bench.app.dialogs.callsOf("message").value(0).text));
+        // The file streamed under "logs" has the columns calvane-cli log writes from the same
+        // PID list, and maf correct finds its trims in it. It holds the complete samples; the
+        // history also the one "Stop Log" may have cut short.
+        const QString streamed = QString::fromStdString(w.streamedLog().string());
+        QVERIFY2(fileBytes(streamed).startsWith(
+                     "Time [s],MAF AIR FLOW [g/s],SHORT FUEL TRIM [%],LONG FUEL TRIM [%],FUEL "
+                     "SYSTEM STATUS,ENGINE SPEED [RPM],LOAD [%],COOLANT TEMP [F],THROTTLE "
+                     "[%]\r\n"),
+                 fileBytes(streamed).left(200).constData());
+        const Result<LogTable> streamedTable = readCsvLogTable(w.streamedLog());
+        const std::size_t complete = streamedTable ? streamedTable->rows.size() : 0;
+        const std::size_t logged = w.recordedLog()->history().size();
+        QVERIFY2(complete >= 6 && logged - complete <= 1,
+                 qPrintable(QStringLiteral("%1 of %2").arg(complete).arg(logged)));
+        expectTrimSamples(streamedTable, streamed, complete);
+
+        // So does Save Log, as comma-separated values and as a log workbook.
+        bench.app.dialogs.saveFileAnswers.push_back(bench.app.path("trims"));
+        bench.app.dialogs.saveFilterAnswers.push_back(1);
+        clickTool(w.dataToolBar(), "savelog");
+        expectTrimSamples(readCsvLogTable(bench.app.path("trims.csv").toStdString()),
+                          bench.app.path("trims.csv"), complete);
+        bench.app.dialogs.saveFileAnswers.push_back(bench.app.path("trims"));
+        bench.app.dialogs.saveFilterAnswers.push_back(0);
+        clickTool(w.dataToolBar(), "savelog");
+        // The workbook holds the data grid: its first row shows the latest values in place of
+        // the first sample, its last the sample cut short, if any.
+        expectTrimSamples(xls::readLogTable(bench.app.path("trims.log").toStdString()),
+                          bench.app.path("trims.log"), complete);
+        QVERIFY(bench.app.dialogs.unexpected.isEmpty());
     }
 
     void logFromTheSimulatorProgram() {

@@ -143,9 +143,20 @@ Result<std::vector<TrimSample>> trimSamplesFromLog(const datalog::LogTable& log,
         return Status::failure(name + ": the log has no column for " + missing +
                                ": log them with a PID list that asks for them (such as "
                                "examples/maf_trims.pid)");
+    // A log stopped part way through a sample ends with that sample's later values blank:
+    // it is no sample. Blanks anywhere else stay a defect of the log.
+    std::size_t rowCount = log.rows.size();
+    if (rowCount > 0) {
+        const std::vector<std::string>& last = log.rows.back();
+        for (const Column& column : columns)
+            if (column.index >= last.size() || trimmed(last[column.index]).empty()) {
+                --rowCount;
+                break;
+            }
+    }
     std::vector<TrimSample> samples;
-    samples.reserve(log.rows.size());
-    for (std::size_t r = 0; r < log.rows.size(); ++r) {
+    samples.reserve(rowCount);
+    for (std::size_t r = 0; r < rowCount; ++r) {
         double values[kCount] = {};
         for (std::size_t w = 0; w < kCount; ++w) {
             const std::vector<std::string>& row = log.rows[r];

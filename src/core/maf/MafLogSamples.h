@@ -22,7 +22,8 @@ struct TrimSample {
 
 // The samples of a log. Refused, naming the log (`name`), when a column is missing (every
 // missing one is named, with the PID that gives it), when a column's units are not known, or
-// when a value is no number (naming the sample and the column).
+// when a value is no number (naming the sample and the column). A last sample with a blank
+// value is one the logger was stopped in, and is left out.
 Result<std::vector<TrimSample>> trimSamplesFromLog(const datalog::LogTable& log,
                                                    const std::string& name);
 
