@@ -8,6 +8,7 @@
 #include "graph/TagChart.h"
 #include "main/MainWindow.h"
 #include "support/TestApp.h"
+#include "support/TypeIntoCell.h"
 #include "widgets/GridView.h"
 
 #include <QAction>
@@ -145,8 +146,11 @@ private slots:
         // A release over the 3D window stores what the grid holds (the grid cell typed
         // without Enter reaches the image) and draws the table again.
         const std::uint32_t addr = m_editor->currentTag().addr;
-        QTableView* view = m_editor->gridView();
-        QVERIFY(view->model()->setData(view->model()->index(1, 1), "20", Qt::EditRole));
+        // Typed into the cell and left with Tab, as a person moves on without Enter.
+        QWidget* cell = test::typeIntoCell(m_editor->gridView(), 1, 1, QStringLiteral("20"));
+        QVERIFY(cell);
+        QTest::keyClick(cell, Qt::Key_Tab);
+        QCOMPARE(QString::fromStdString(m_editor->grid().cell(1, 1)), QStringLiteral("20"));
         QCOMPARE(int(m_editor->document().image().working()[addr]), 28); // XBP 1: 14 × 2
         QWindow* window = graph2->surface();
         const QPoint middle(window->width() / 2, window->height() / 2);
